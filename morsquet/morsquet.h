@@ -1,0 +1,19 @@
+// The Morsquet codec: a 64 KiB window, 8-byte matches, and 2-byte match
+// tokens that are the raw distance, whose three low bits double as the tag.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/codec.h"
+
+// Decodes a whole stream into output_buffer; returns the decoded length or
+// kDamagedStream. REQUIRES: the buffer layout of DecompressFunction.
+uint32_t morsquet_decompress(const uint8_t* input_buffer, uint32_t input_size,
+                             uint8_t* output_buffer);
+
+// Encodes the whole input in one greedy pass. REQUIRES: the buffer layout of
+// CompressFunction and input_size <= kMaxCompressInputBytes.
+CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size,
+                             uint8_t* output_buffer, ProgressMeter& meter);
+
+inline constexpr Codec kMorsquetCodec = {"Morsquet", morsquet_compress, morsquet_decompress, false};

@@ -1,0 +1,4 @@
+#include "morsquet/morsquet.h"
+
+// Placeholder until the encoder lands.
+CodecStats morsquet_compress(const uint8_t*, uint32_t, uint8_t*, ProgressMeter&) { return {0, 0}; }

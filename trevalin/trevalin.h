@@ -1,0 +1,19 @@
+// The Trevalin codec: a 2 MiB window, matches of 8 or 16 bytes, and match
+// tokens of 1, 2 or 3 bytes whose size is fixed by the search tier.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/codec.h"
+
+// Decodes a whole stream into output_buffer; returns the decoded length or
+// kDamagedStream. REQUIRES: the buffer layout of DecompressFunction.
+uint32_t trevalin_decompress(const uint8_t* input_buffer, uint32_t input_size,
+                             uint8_t* output_buffer);
+
+// Encodes the whole input in one greedy pass. REQUIRES: the buffer layout of
+// CompressFunction and input_size <= kMaxCompressInputBytes.
+CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size,
+                             uint8_t* output_buffer, ProgressMeter& meter);
+
+inline constexpr Codec kTrevalinCodec = {"Trevalin", trevalin_compress, trevalin_decompress, true};
