@@ -11,6 +11,12 @@
 uint32_t trevalin_decompress(const uint8_t* input_buffer, uint32_t input_size,
                              uint8_t* output_buffer);
 
+// As trevalin_decompress, but a stream that decodes to more than output_limit
+// bytes is damaged. REQUIRES: output_buffer holds output_limit + kSlackBytes
+// bytes. Fuzzers and tests use it to put the slack right at a buffer's end.
+uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input_size,
+                             uint8_t* output_buffer, uint32_t output_limit);
+
 // Encodes the whole input in one greedy pass. REQUIRES: the buffer layout of
 // CompressFunction and input_size <= kMaxCompressInputBytes.
 CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size,
