@@ -1,6 +1,120 @@
 #include "driver/run_driver.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
-// Placeholder until the driver lands.
-void run_driver(int, char**, const Codec&) { std::exit(13); }
+#include "driver/buffer_layout.h"
+#include "driver/file_naming.h"
+#include "driver/input_file.h"
+#include "driver/memcpy_benchmark.h"
+#include "driver/messages.h"
+#include "driver/output_file.h"
+#include "driver/process_clock.h"
+#include "driver/progress_meter.h"
+#include "driver/rate_report.h"
+
+namespace {
+
+// Exactly two arguments after the program name start the copy benchmark.
+constexpr int kBenchmarkArgumentCount = 3;
+
+uint8_t* allocate_or_fail(uint64_t bytes, const char* input_name) {
+  void* memory = std::malloc(static_cast<size_t>(bytes));
+  if (memory == nullptr) fail_out_of_memory(input_name);
+  return static_cast<uint8_t*>(memory);
+}
+
+struct CodecRun {
+  uint32_t bytes_produced;
+  int32_t clock_start;
+  int32_t clock_end;
+};
+
+CodecRun decompress_and_report(const Codec& codec, const uint8_t* input_buffer, uint32_t input_size,
+                               uint8_t* output_buffer, const char* input_name) {
+  CodecRun run;
+  run.clock_start = wait_for_clock_tick();
+  run.bytes_produced = codec.decompress(input_buffer, input_size, output_buffer);
+  run.clock_end = process_clock();
+  // A decoder that reports a length beyond the buffer broke its contract;
+  // its output cannot be trusted any more than a damaged stream's.
+  if (run.bytes_produced == kDamagedStream || run.bytes_produced > kMaxDecodedBytes) {
+    fail_cant_decode(input_name);
+  }
+  std::printf("RAM-to-RAM performance: %d MB/s.\n",
+              printed_figure(rate_report_value(run.bytes_produced, run.clock_start, run.clock_end,
+                                               kMegabyteShift)));
+  return run;
+}
+
+CodecRun compress_and_report(const Codec& codec, const uint8_t* input_buffer, uint32_t input_size,
+                             uint8_t* output_buffer) {
+  CodecRun run;
+  ProgressMeter meter(input_size);
+  run.clock_start = wait_for_clock_tick();
+  const CodecStats stats = codec.compress(input_buffer, input_size, output_buffer, meter);
+  run.bytes_produced = stats.bytes_written;
+  // The closing lines fall inside the timed interval, as they always have.
+  meter.finish();
+  if (codec.reports_full_runs) {
+    std::printf("NumberOfFullLiterals (lower-the-better): %d\n", printed_figure(stats.full_literal_runs));
+  }
+  run.clock_end = process_clock();
+  std::printf("RAM-to-RAM performance: %d KB/s.\n",
+              printed_figure(rate_report_value(input_size, run.clock_start, run.clock_end, kKilobyteShift)));
+  return run;
+}
+
+}  // namespace
+
+void run_driver(int argument_count, char** arguments, const Codec& codec) {
+  std::printf("Quelvoran '%s', an LZSS file compressor and RAM-to-RAM benchmark by the Quelvoran authors.\n",
+              codec.variant_name);
+  if (argument_count < 2) fail_usage();
+  const char* const input_name = arguments[1];
+
+  InputFile input = open_input(input_name);
+  const uint32_t input_size = static_cast<uint32_t>(input.size);
+  const bool decompressing = has_compressed_suffix(input_name);
+  if (!decompressing && input_size > kMaxCompressInputBytes) fail_too_large_to_compress(input_name);
+
+  const uint64_t output_capacity =
+      decompressing ? uint64_t{kDecompressOutputBytes} : compress_output_capacity(input_size);
+  uint8_t* const input_buffer = allocate_or_fail(uint64_t{input_size} + kSlackBytes, input_name);
+  uint8_t* const output_buffer = allocate_or_fail(output_capacity, input_name);
+  // Where the output buffer cannot hold the copy benchmark's pool, a pool of
+  // its own is taken now, so a shortage ends the run before any work is done.
+  // Untouched pages cost nothing until the benchmark runs.
+  const bool benchmarking = argument_count == kBenchmarkArgumentCount;
+  uint8_t* const separate_pool = benchmarking && output_capacity < kMemcpyPoolBytes
+                                     ? allocate_or_fail(kMemcpyPoolBytes, input_name)
+                                     : nullptr;
+
+  read_input(input, input_buffer, input_name);
+  // Decoders over-read into the slack; zeros there make what a truncated or
+  // damaged stream decodes to the same on every run.
+  std::memset(input_buffer + input_size, 0, kSlackBytes);
+
+  std::printf(decompressing ? "Decompressing %d bytes ...\n" : "Compressing %d bytes ...\n", input.size);
+  // Console output waiting in the buffer would otherwise be written inside
+  // the timed interval.
+  std::fflush(stdout);
+  const CodecRun run = decompressing
+                           ? decompress_and_report(codec, input_buffer, input_size, output_buffer, input_name)
+                           : compress_and_report(codec, input_buffer, input_size, output_buffer);
+
+  const std::string output_name = output_name_for(input_name, decompressing);
+  if (!write_output_file(output_name, output_buffer, run.bytes_produced)) fail_cant_write(output_name);
+
+  if (benchmarking) {
+    run_memcpy_benchmark(separate_pool != nullptr ? separate_pool : output_buffer, run.bytes_produced,
+                         run.clock_start, run.clock_end);
+  }
+
+  std::free(separate_pool);
+  std::free(output_buffer);
+  std::free(input_buffer);
+  std::exit(0);
+}
