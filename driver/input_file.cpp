@@ -1,17 +1,22 @@
 #include "driver/input_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "driver/messages.h"
 
 InputFile open_input(const char* input_name) {
-  std::FILE* file = std::fopen(input_name, "rb");
-  if (file == nullptr) fail_cant_open(input_name);
-
-  // fopen happily opens a directory, whose "length" is meaningless.
+  // fopen(name, "rb") would open a directory, whose "length" is meaningless,
+  // and would wait forever on a FIFO nobody writes to; so the file is opened
+  // without blocking, checked, and only then handed to stdio.
+  const int descriptor = open(input_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) fail_cant_open(input_name);
   struct stat status;
-  if (fstat(fileno(file), &status) != 0) fail_cant_read(input_name);
+  if (fstat(descriptor, &status) != 0) fail_cant_read(input_name);
   if (!S_ISREG(status.st_mode)) fail_not_regular(input_name);
+  std::FILE* file = fdopen(descriptor, "rb");
+  if (file == nullptr) fail_cant_open(input_name);
 
   if (std::fseek(file, 0, SEEK_END) != 0) fail_cant_read(input_name);
   const long length = std::ftell(file);

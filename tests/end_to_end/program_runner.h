@@ -1,0 +1,31 @@
+// Runs one of the real programs in a folder of the test's choosing and
+// captures what it printed and how it ended.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RunOptions {
+  std::string working_directory;
+  mode_t umask = 022;
+  uint64_t file_size_limit = 0;      // RLIMIT_FSIZE; 0 keeps the current limit
+  uint64_t address_space_limit = 0;  // RLIMIT_AS; 0 keeps the current limit
+  unsigned timeout_seconds = 120;    // a hung program is killed by SIGALRM
+};
+
+struct RunResult {
+  int exit_status;  // -1 when the program died of a signal
+  int signal;
+  std::string output;  // standard output
+  std::string errors;  // standard error: sanitizer reports land here
+};
+
+// arguments excludes the program name, which is the binary's path.
+RunResult run_program(const std::string& binary, const std::vector<std::string>& arguments,
+                      const RunOptions& options);
+
+// The output split at '\n'; a final piece without one is kept as a line.
+std::vector<std::string> lines_of(const std::string& output);
