@@ -1,0 +1,193 @@
+#include "fuzz/fuzz_checks.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/buffer_layout.h"
+#include "driver/progress_meter.h"
+#include "fuzz/guarded_area.h"
+
+namespace {
+
+// Small enough that every execution stays cheap, large enough that no
+// stream of the inputs libFuzzer makes is cut short by it; the output area,
+// limit plus slack, is then exactly 1 MiB and starts at its leading guard.
+constexpr uint32_t kOutputLimit = (1u << 20) - kSlackBytes;
+// The farthest a Trevalin match can reach back, rounded up: a read before
+// the first output byte lands in the leading guard.
+constexpr size_t kLeadingGuardBytes = 4u << 20;
+constexpr size_t kMaxStreamBytes = 4u << 20;
+// A round trip decodes into the same output area as a fuzzed stream.
+constexpr size_t kMaxRoundTripInput = kOutputLimit;
+
+[[noreturn]] __attribute__((format(printf, 2, 3))) void fail(const char* codec_name, const char* format, ...) {
+  std::fprintf(stderr, "%s: ", codec_name);
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(stderr, format, arguments);
+  va_end(arguments);
+  std::fputc('\n', stderr);
+  std::abort();
+}
+
+// Offset of the first byte where a and b differ, or size when they agree.
+size_t first_difference(const uint8_t* a, const uint8_t* b, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return i;
+  }
+  return size;
+}
+
+GuardedArea& stream_area() {
+  static GuardedArea area = guarded_area_create(kMaxStreamBytes + kSlackBytes, 0);
+  return area;
+}
+
+GuardedArea& output_area() {
+  static GuardedArea area = guarded_area_create(size_t{kOutputLimit} + kSlackBytes, kLeadingGuardBytes);
+  return area;
+}
+
+GuardedArea& round_trip_input_area() {
+  static GuardedArea area = guarded_area_create(kMaxRoundTripInput + kSlackBytes, 0);
+  return area;
+}
+
+GuardedArea& round_trip_stream_area() {
+  static GuardedArea area = guarded_area_create(worst_case_stream_bytes(kMaxRoundTripInput) + kSlackBytes, 0);
+  return area;
+}
+
+std::FILE* discarding_console() {
+  static std::FILE* console = std::fopen("/dev/null", "w");
+  if (console == nullptr) {
+    std::perror("/dev/null");
+    std::abort();
+  }
+  return console;
+}
+
+// The driver leaves the slack as the allocator gave it. Here it repeats the
+// stream's own bytes, so the fuzzer steers what an item cut short at the end
+// reads there, and two decodes of one input see the same slack.
+uint8_t* place_with_slack(GuardedArea& area, const uint8_t* data, size_t size) {
+  uint8_t* buffer = guarded_area_place(area, size + kSlackBytes);
+  if (size > 0) std::memcpy(buffer, data, size);
+  for (size_t i = 0; i < kSlackBytes; ++i) buffer[size + i] = size > 0 ? data[i % size] : 0;
+  return buffer;
+}
+
+void expect_output(const FuzzedCodec& codec, const char* which, const uint8_t* decoded,
+                   const std::vector<uint8_t>& expected) {
+  const size_t at = first_difference(decoded, expected.data(), expected.size());
+  if (at != expected.size()) {
+    fail(codec.name, "%s: decoded byte %zu is 0x%02x, the format gives 0x%02x", which, at, decoded[at],
+         expected[at]);
+  }
+}
+
+}  // namespace
+
+void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
+  if (size > kMaxStreamBytes) return;
+  const uint32_t stream_size = static_cast<uint32_t>(size);
+  const uint8_t* stream = place_with_slack(stream_area(), data, size);
+  const ModelDecode model = codec.model_decode(stream, stream_size, kOutputLimit);
+
+  uint8_t* output = guarded_area_place(output_area(), size_t{kOutputLimit} + kSlackBytes);
+  const uint32_t decoded = codec.decompress_limited(stream, stream_size, output, kOutputLimit);
+
+  if (model.damaged) {
+    if (decoded != kDamagedStream) {
+      fail(codec.name, "a damaged stream of %u bytes decoded to %u bytes", stream_size, decoded);
+    }
+    return;
+  }
+  if (decoded == kDamagedStream) {
+    if (model.runs_into_slack || model.copies_undecoded) return;
+    fail(codec.name, "a sound stream of %u bytes (%zu decoded) was reported damaged", stream_size,
+         model.output.size());
+  }
+  if (decoded != model.output.size()) {
+    fail(codec.name, "a stream of %u bytes decoded to %u bytes, the format gives %zu", stream_size, decoded,
+         model.output.size());
+  }
+  // Bytes copied from beyond the decoded end are the decoder's own leftovers.
+  const bool bytes_defined = !model.copies_undecoded;
+  if (bytes_defined) expect_output(codec, "limit 1 MiB", output, model.output);
+
+  // The limit is the decoder's only defence against a stream that grows
+  // without bound, so hold it to the exact boundary, with the output area's
+  // end against the guard page each time.
+  output = guarded_area_place(output_area(), size_t{decoded} + kSlackBytes);
+  const uint32_t at_limit = codec.decompress_limited(stream, stream_size, output, decoded);
+  if (at_limit != decoded) {
+    fail(codec.name, "with the limit at the decoded length %u the result is %u", decoded, at_limit);
+  }
+  if (bytes_defined) expect_output(codec, "limit at the decoded length", output, model.output);
+  if (decoded > 0) {
+    output = guarded_area_place(output_area(), size_t{decoded} - 1 + kSlackBytes);
+    const uint32_t over_limit = codec.decompress_limited(stream, stream_size, output, decoded - 1);
+    if (over_limit != kDamagedStream) {
+      fail(codec.name, "with the limit one byte below the decoded length %u the result is %u", decoded,
+           over_limit);
+    }
+  }
+}
+
+void check_round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size, size_t max_input_size) {
+  if (size > max_input_size || size > kMaxRoundTripInput) return;
+  const uint32_t input_size = static_cast<uint32_t>(size);
+  // The encoder reads only the input; AddressSanitizer flags a look into
+  // the slack even though the driver would have it there.
+  uint8_t* input = place_with_slack(round_trip_input_area(), data, size);
+  mark_unreadable(input + size, kSlackBytes);
+
+  // The encoder writes only the stream, so its buffer here is the worst case
+  // and no more, ending at the guard; the bytes it must leave alone are
+  // filled so that a stray write shows.
+  constexpr uint8_t kUntouched = 0xA7;
+  const size_t worst_case = worst_case_stream_bytes(input_size);
+  uint8_t* stream = guarded_area_place(round_trip_stream_area(), worst_case);
+  std::memset(stream, kUntouched, worst_case);
+
+  ProgressMeter meter(input_size, discarding_console());
+  const CodecStats stats = codec.compress(input, input_size, stream, meter);
+  if (stats.bytes_written > worst_case) {
+    fail(codec.name, "%u input bytes gave a stream of %u bytes, over the worst case %zu", input_size,
+         stats.bytes_written, worst_case);
+  }
+  for (size_t i = stats.bytes_written; i < worst_case; ++i) {
+    if (stream[i] != kUntouched) {
+      fail(codec.name, "the encoder wrote byte %zu beyond its stream of %u bytes", i, stats.bytes_written);
+    }
+  }
+
+  const uint32_t stream_size = stats.bytes_written;
+  const uint8_t* stream_with_slack = place_with_slack(stream_area(), stream, stream_size);
+  uint8_t* output = guarded_area_place(output_area(), size + kSlackBytes);
+  const uint32_t decoded = codec.decompress_limited(stream_with_slack, stream_size, output, input_size);
+  if (decoded != input_size) {
+    fail(codec.name, "%u input bytes encoded to %u stream bytes that decode to %u", input_size, stream_size,
+         decoded);
+  }
+  const size_t mismatch = first_difference(output, data, size);
+  if (mismatch != size) {
+    fail(codec.name, "round trip of %u bytes differs first at byte %zu", input_size, mismatch);
+  }
+
+  // For every input there is exactly one correct stream.
+  const ModelEncode model = codec.model_encode(data, input_size);
+  const size_t common = stream_size < model.stream.size() ? stream_size : model.stream.size();
+  const size_t at = first_difference(stream, model.stream.data(), common);
+  if (at != common || stream_size != model.stream.size()) {
+    fail(codec.name, "for %u input bytes the stream has %u bytes and differs first at byte %zu from the "
+         "correct stream of %zu bytes", input_size, stream_size, at, model.stream.size());
+  }
+  if (codec.counts_full_runs && stats.full_literal_runs != model.full_literal_runs) {
+    fail(codec.name, "full literal runs counted %u, the stream has %u", stats.full_literal_runs,
+         model.full_literal_runs);
+  }
+}

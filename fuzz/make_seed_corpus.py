@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/.
+
+The seeds are the formats' own examples: the example streams of each
+decoder and the example inputs of each encoder, with the streams those
+encoders must write added to the decode seeds. Run it again after changing
+an example here; the files it writes are committed. Regression inputs found
+by fuzzing sit beside them as regression-*, and this script leaves them be.
+"""
+
+import pathlib
+
+CORPUS = pathlib.Path(__file__).resolve().parent / "corpus"
+
+
+def distinct(count, first=0x20):
+    """count bytes with no byte twice, so nothing in them repeats."""
+    assert first + count <= 256
+    return bytes(range(first, first + count))
+
+
+def literal_runs(data):
+    """data as literal runs of at most 31 bytes each, as the encoders write them."""
+    out = bytearray()
+    for start in range(0, len(data), 31):
+        chunk = data[start:start + 31]
+        out.append(len(chunk) << 3)
+        out += chunk
+    return bytes(out)
+
+
+def trevalin_token(distance, length, size):
+    value = (distance << 3) | (4 if length == 16 else 0) | size
+    return value.to_bytes(size, "little")
+
+
+def morsquet_token(distance):
+    assert distance % 8 != 0
+    return distance.to_bytes(2, "little")
+
+
+LETTERS = b"abcdefghij"
+A_TO_H = b"ABCDEFGH"
+DIGITS = b"0123456789"
+TEXT_1000 = (b"the quick brown fox jumps over the lazy dog; " * 23)[:1000]
+X16 = distinct(16, 0x40)
+FURTHER_18 = distinct(18, 0x60)
+
+TREVALIN_DECODE = {
+    "empty": b"",
+    "letters-then-one-byte-token": b"\x50" + LETTERS + b"\x51",
+    "three-byte-token-distance-1000": literal_runs(TEXT_1000) + bytes([0x47, 0x1F, 0x00]),
+    "three-byte-token-with-nothing-behind": bytes([0x47, 0x1F, 0x00]),
+    "two-byte-token-distance-32": literal_runs(distinct(32)) + bytes([0x06, 0x01]),
+    "empty-literal-run": b"\x00",
+    "literal-header-with-bit-2": b"\x0c" + b"x",
+    "full-run-then-one": b"\xf8" + distinct(31) + b"\x08" + b"!",
+    "encoded-block-twice": b"\x80" + X16 + trevalin_token(16, 16, 3) + b"\x90" + FURTHER_18,
+    "encoded-a-to-h-z-a-to-h": b"\x48" + A_TO_H + b"Z" + trevalin_token(9, 8, 3) + b"\x90" + FURTHER_18,
+}
+
+TREVALIN_ROUND_TRIP = {
+    "empty": b"",
+    "17-bytes": distinct(17),
+    "18-bytes": distinct(18),
+    "32-bytes": distinct(32),
+    "62-bytes": distinct(62),
+    "63-bytes": distinct(63),
+    "block-twice-then-18": X16 + X16 + FURTHER_18,
+    "a-to-h-z-a-to-h-then-18": A_TO_H + b"Z" + A_TO_H + FURTHER_18,
+    "repeat-in-the-tail": X16 + X16[:8],
+}
+
+MORSQUET_DECODE = {
+    "empty": b"",
+    "a-to-h-z-token-digits": b"\x48" + A_TO_H + b"Z" + morsquet_token(9) + b"\x50" + DIGITS,
+    "run-of-two-not-distance-16": b"\x10\x00",
+    "empty-literal-run": b"\x00",
+    "full-run-then-one": b"\xf8" + distinct(31) + b"\x08" + b"!",
+}
+
+MORSQUET_ROUND_TRIP = {
+    "empty": b"",
+    "1-byte": b"Q",
+    "10-bytes": distinct(10),
+    "repeat-at-distance-8": A_TO_H + A_TO_H + DIGITS,
+    "a-to-h-z-a-to-h-digits": A_TO_H + b"Z" + A_TO_H + DIGITS,
+    "repeat-in-the-tail": distinct(12) + distinct(8),
+}
+
+
+def write(target, seeds):
+    folder = CORPUS / target
+    folder.mkdir(parents=True, exist_ok=True)
+    for old in folder.glob("example-*"):
+        old.unlink()
+    for name, data in seeds.items():
+        (folder / f"example-{name}").write_bytes(data)
+
+
+def main():
+    write("trevalin_decode", TREVALIN_DECODE)
+    write("trevalin_round_trip", TREVALIN_ROUND_TRIP)
+    write("morsquet_decode", MORSQUET_DECODE)
+    write("morsquet_round_trip", MORSQUET_ROUND_TRIP)
+
+
+if __name__ == "__main__":
+    main()
