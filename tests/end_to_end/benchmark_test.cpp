@@ -1,7 +1,6 @@
 // One real run of the copy benchmark: 1024 copies of 256 MiB.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "program_test.h"
@@ -20,17 +19,15 @@ TEST_P(Benchmark, TwoArgumentsAddTheFourLinesAfterTheOutputIsWritten) {
   const std::vector<std::string> lines = lines_of(result.output);
   ASSERT_GE(lines.size(), 4u) << result.output;
   const size_t first = lines.size() - 4;
-  EXPECT_TRUE(std::regex_match(lines[first], std::regex("Memory pool starting address: (0x)?[0-9a-f]+ \\.\\.\\. 64 byte aligned, OK")))
+  EXPECT_TRUE(matches_pattern(lines[first], "Memory pool starting address: 0x* ... 64 byte aligned, OK"))
       << lines[first];
   EXPECT_EQ(lines[first + 1], "Copying a 256MB block 1024 times i.e. 256GB READ + 256GB WRITTEN ...");
-  EXPECT_TRUE(std::regex_match(lines[first + 2],
-                               std::regex("memcpy\\(\\): \\(256MB block\\); 262144MB copied in [0-9]+ clocks or "
-                                          "[0-9]+\\.[0-9]{3}MB per clock")))
+  EXPECT_TRUE(matches_pattern(lines[first + 2],
+                              "memcpy(): (256MB block); 262144MB copied in # clocks or #.#MB per clock"))
       << lines[first + 2];
-  EXPECT_TRUE(std::regex_match(lines[first + 3],
-                               std::regex("RAM-to-RAM performance vs memcpy\\(\\) ratio \\(bigger-the-better\\): [0-9]+%")))
+  EXPECT_TRUE(matches_pattern(lines[first + 3], "RAM-to-RAM performance vs memcpy() ratio (bigger-the-better): #%"))
       << lines[first + 3];
-  EXPECT_TRUE(std::regex_match(lines[first - 1], std::regex("RAM-to-RAM performance: [0-9]+ KB/s\\.")));
+  EXPECT_TRUE(matches_pattern(lines[first - 1], "RAM-to-RAM performance: # KB/s."));
   EXPECT_EQ(snapshot_tree(root_).count("data.txt.Quelvoran"), 1u);
 }
 

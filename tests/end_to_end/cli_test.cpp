@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
 #include "program_test.h"
@@ -26,6 +25,16 @@ std::string sample_text() {
   std::string text;
   for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i % 7) + ": the quick brown fox " + std::to_string(i) + "\n";
   return text;
+}
+
+// The line patterns must be able to fail, or the checks below prove nothing.
+TEST(LinePattern, RefusesWhatItShouldRefuse) {
+  EXPECT_TRUE(matches_pattern("rate: 120 MB/s.", "rate: # MB/s."));
+  EXPECT_FALSE(matches_pattern("rate: -1 MB/s.", "rate: # MB/s."));
+  EXPECT_FALSE(matches_pattern("rate:  MB/s.", "rate: # MB/s."));
+  EXPECT_FALSE(matches_pattern("rate: 12 MB/s. extra", "rate: # MB/s."));
+  EXPECT_TRUE(matches_pattern("at 0x7f00 ... OK", "at 0x* ... OK"));
+  EXPECT_FALSE(matches_pattern("at 7f00 ... OK", "at 0x* ... OK"));
 }
 
 TEST_P(Cli, NoArgumentPrintsBannerAndUsage) {
@@ -67,7 +76,7 @@ TEST_P(Cli, DecompressionModeLineShowsTheCompressedSize) {
   ASSERT_EQ(lines.size(), 3u) << result.output;
   EXPECT_EQ(lines[0] + "\n", banner_line());
   EXPECT_EQ(lines[1], "Decompressing " + std::to_string(program().valid_stream.size()) + " bytes ...");
-  EXPECT_TRUE(std::regex_match(lines[2], std::regex("RAM-to-RAM performance: [0-9]+ MB/s\\."))) << lines[2];
+  EXPECT_TRUE(matches_pattern(lines[2], "RAM-to-RAM performance: # MB/s.")) << lines[2];
   EXPECT_EQ(read_file(at("data")), program().valid_decoded);
 }
 
@@ -82,10 +91,10 @@ TEST_P(Cli, CompressionReportsAndRoundTrips) {
   EXPECT_EQ(lines[1], "Compressing " + std::to_string(text.size()) + " bytes ...");
   EXPECT_EQ(lines[2] + "\n", closing_line("|"));  // under 64 KiB: no progress line
   if (program().reports_full_runs) {
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex("NumberOfFullLiterals \\(lower-the-better\\): [0-9]+")))
+    EXPECT_TRUE(matches_pattern(lines[3], "NumberOfFullLiterals (lower-the-better): #"))
         << lines[3];
   }
-  EXPECT_TRUE(std::regex_match(lines.back(), std::regex("RAM-to-RAM performance: [0-9]+ KB/s\\.")))
+  EXPECT_TRUE(matches_pattern(lines.back(), "RAM-to-RAM performance: # KB/s."))
       << lines.back();
   const std::string stream = read_file(at("notes.txt.Quelvoran"));
   EXPECT_LT(stream.size(), text.size());

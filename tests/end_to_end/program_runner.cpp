@@ -1,5 +1,6 @@
 #include "program_runner.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,16 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-std::string drain(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char chunk[65536];
-  size_t length;
-  while ((length = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, length);
-  std::fclose(file);
-  return text;
-}
 
 void limit(int resource, uint64_t bytes) {
   if (bytes == 0) return;
@@ -37,10 +28,11 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  // Files rather than pipes: nothing can fill up and stall the child.
-  std::FILE* output = std::tmpfile();
-  std::FILE* errors = std::tmpfile();
-  if (output == nullptr || errors == nullptr) std::abort();
+  // Pipes rather than files: a file would be bound by the child's file-size
+  // limit, which is meant for its output file alone.
+  int output_pipe[2];
+  int error_pipe[2];
+  if (pipe(output_pipe) != 0 || pipe(error_pipe) != 0) std::abort();
   std::fflush(stdout);
   const pid_t child = fork();
   if (child == 0) {
@@ -52,15 +44,43 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
     // An oversized write then fails with EFBIG instead of killing the program.
     signal(SIGXFSZ, SIG_IGN);
     alarm(options.timeout_seconds);
-    dup2(fileno(output), STDOUT_FILENO);
-    dup2(fileno(errors), STDERR_FILENO);
+    dup2(output_pipe[1], STDOUT_FILENO);
+    dup2(error_pipe[1], STDERR_FILENO);
+    close(output_pipe[0]);
+    close(output_pipe[1]);
+    close(error_pipe[0]);
+    close(error_pipe[1]);
     execv(binary.c_str(), argv.data());
     _exit(127);
+  }
+  close(output_pipe[1]);
+  close(error_pipe[1]);
+  RunResult result{-1, 0, {}, {}};
+  // Both pipes are read as the child writes, so neither can fill and stall it.
+  pollfd pipes[2] = {{output_pipe[0], POLLIN, 0}, {error_pipe[0], POLLIN, 0}};
+  std::string* captured[2] = {&result.output, &result.errors};
+  int open_pipes = 2;
+  while (open_pipes > 0) {
+    if (poll(pipes, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      std::abort();
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
+      char chunk[65536];
+      const ssize_t length = read(pipes[i].fd, chunk, sizeof chunk);
+      if (length > 0) {
+        captured[i]->append(chunk, static_cast<size_t>(length));
+      } else if (length == 0 || errno != EINTR) {
+        close(pipes[i].fd);
+        pipes[i].fd = -1;
+        --open_pipes;
+      }
+    }
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  RunResult result{-1, 0, drain(output), drain(errors)};
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
@@ -79,4 +99,32 @@ std::vector<std::string> lines_of(const std::string& output) {
     start = end + 1;
   }
   return lines;
+}
+
+namespace {
+
+bool matches_from(const char* text, const char* pattern) {
+  if (*pattern == '\0') return *text == '\0';
+  if (*pattern == '*') {
+    for (const char* rest = text;; ++rest) {
+      if (matches_from(rest, pattern + 1)) return true;
+      if (*rest == '\0') return false;
+    }
+  }
+  if (*pattern == '#') {
+    if (*text < '0' || *text > '9') return false;
+    const char* rest = text;
+    while (*rest >= '0' && *rest <= '9') {
+      ++rest;
+      if (matches_from(rest, pattern + 1)) return true;
+    }
+    return false;
+  }
+  return *text == *pattern && matches_from(text + 1, pattern + 1);
+}
+
+}  // namespace
+
+bool matches_pattern(const std::string& text, const std::string& pattern) {
+  return matches_from(text.c_str(), pattern.c_str());
 }

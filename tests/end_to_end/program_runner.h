@@ -29,3 +29,7 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
 
 // The output split at '\n'; a final piece without one is kept as a line.
 std::vector<std::string> lines_of(const std::string& output);
+
+// Whole-line match where '#' stands for one or more decimal digits and '*'
+// for any run of characters; every other character stands for itself.
+bool matches_pattern(const std::string& text, const std::string& pattern);
