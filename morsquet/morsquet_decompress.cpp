@@ -1,5 +1,17 @@
-#include "morsquet/morsquet.h"
+#include <algorithm>
 
-// Placeholder until the decoder lands.
-uint32_t morsquet_decompress(const uint8_t*, uint32_t, uint8_t*) { return kDamagedStream; }
-uint32_t morsquet_decompress_limited(const uint8_t*, uint32_t, uint8_t*, uint32_t) { return kDamagedStream; }
+#include "driver/buffer_layout.h"
+#include "morsquet/morsquet.h"
+#include "morsquet/morsquet_decode_loop.h"
+
+uint32_t morsquet_decompress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer) {
+  return morsquet_decode_loop<true>(input_buffer, input_size, output_buffer, kMaxDecodedBytes);
+}
+
+uint32_t morsquet_decompress_limited(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
+                                     uint32_t output_limit) {
+  // No stream decodes to more than 1 GiB, and the cap keeps every length
+  // apart from kDamagedStream.
+  return morsquet_decode_loop<true>(input_buffer, input_size, output_buffer,
+                                    std::min(output_limit, kMaxDecodedBytes));
+}
