@@ -1,4 +1,8 @@
 #include "trevalin/trevalin.h"
 
-// Placeholder until the encoder lands.
-CodecStats trevalin_compress(const uint8_t*, uint32_t, uint8_t*, ProgressMeter&) { return {0, 0}; }
+#include "trevalin/trevalin_compress_literal.h"
+
+CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
+                             ProgressMeter& meter) {
+  return trevalin_compress_literal(input_buffer, input_size, output_buffer, meter);
+}

@@ -1,5 +1,13 @@
 #include "trevalin/trevalin.h"
 
-// Placeholder until the decoder lands.
-uint32_t trevalin_decompress(const uint8_t*, uint32_t, uint8_t*) { return kDamagedStream; }
-uint32_t trevalin_decompress_limited(const uint8_t*, uint32_t, uint8_t*, uint32_t) { return kDamagedStream; }
+#include "driver/buffer_layout.h"
+#include "trevalin/trevalin_decode_loop.h"
+
+uint32_t trevalin_decompress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer) {
+  return trevalin_decode_loop<true>(input_buffer, input_size, output_buffer, kMaxDecodedBytes);
+}
+
+uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
+                                     uint32_t output_limit) {
+  return trevalin_decode_loop<true>(input_buffer, input_size, output_buffer, output_limit);
+}

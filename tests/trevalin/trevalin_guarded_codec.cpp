@@ -1,0 +1,45 @@
+#include "tests/trevalin/trevalin_guarded_codec.h"
+
+#include <cstring>
+
+#include "driver/buffer_layout.h"
+#include "driver/progress_meter.h"
+#include "tests/support/guarded_buffer.h"
+#include "tests/support/memory_console.h"
+#include "trevalin/trevalin.h"
+
+namespace {
+
+constexpr uint8_t kOutputFill = 0xFF;
+constexpr uint8_t kSlackFill = 0x5A;
+
+}  // namespace
+
+Encoded encode_guarded(const Bytes& input) {
+  const uint32_t size = static_cast<uint32_t>(input.size());
+  ScopedGuardedBuffer in(guarded_buffer_create(size));
+  if (size > 0) std::memcpy(in.buffer.data, input.data(), size);
+  ScopedGuardedBuffer out(guarded_buffer_create(worst_case_stream_bytes(size), kOutputFill));
+  MemoryConsole console = memory_console_open();
+  ProgressMeter meter(size, console.file);
+  const CodecStats stats = trevalin_compress(in.buffer.data, size, out.buffer.data, meter);
+  Encoded encoded{Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), stats.full_literal_runs, ""};
+  encoded.console = memory_console_close(console);
+  return encoded;
+}
+
+Decoded decode_guarded(const Bytes& stream, uint32_t output_limit) {
+  ScopedGuardedBuffer input(guarded_input(stream, kSlackFill));
+  ScopedGuardedBuffer output(guarded_output(output_limit));
+  Decoded decoded{trevalin_decompress_limited(input.buffer.data, static_cast<uint32_t>(stream.size()),
+                                              output.buffer.data, output_limit),
+                  {}, 0};
+  if (decoded.result != kDamagedStream) decoded.bytes.assign(output.buffer.data, output.buffer.data + decoded.result);
+  for (size_t i = output.buffer.size; i > 0; --i) {
+    if (output.buffer.data[i - 1] != kOutputFill) {
+      decoded.written_end = i;
+      break;
+    }
+  }
+  return decoded;
+}

@@ -1,0 +1,11 @@
+// The Trevalin encoder with the reference finder: the stream every faster
+// encoder must reproduce byte for byte.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/codec.h"
+
+// Same contract as trevalin_compress.
+CodecStats trevalin_compress_literal(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
+                                     ProgressMeter& meter);
