@@ -179,6 +179,8 @@ const BadInputRow kRows[] = {
      }},
 };
 
+void PrintTo(const BadInputRow* row, std::ostream* out) { *out << row->name; }
+
 class BadInput : public ScratchTest,
                  public ::testing::WithParamInterface<std::tuple<const ProgramUnderTest*, const BadInputRow*>> {};
 

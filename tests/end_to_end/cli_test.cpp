@@ -104,6 +104,39 @@ TEST_P(Cli, CompressionReportsAndRoundTrips) {
   EXPECT_EQ(read_file(at("notes.txt")), text);
 }
 
+// 64 KiB without a repeated 8-byte string: literals only.
+std::string literal_only_64_kib() {
+  std::string data(65536, '\0');
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  for (char& byte : data) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<char>(state >> 56);
+  }
+  return data;
+}
+
+TEST_P(Cli, ProgressTurnsOncePer64KiB) {
+  const std::string data = literal_only_64_kib();
+  write_file(at("noise"), data);
+  const RunResult result = run({"noise"});
+  EXPECT_EQ(result.exit_status, 0);
+  // The one progress line ends in a carriage return; the closing line has
+  // the spinner one step on. 65,536 literals fill 2,114 runs of 31.
+  const std::string full_runs =
+      program().reports_full_runs ? "NumberOfFullLiterals (lower-the-better): 2114\n" : "";
+  const std::string expected_start = banner_line() + "Compressing 65536 bytes ...\n" +
+                                     "|; Each rotation means 64KB are encoded; Done 100%\r" + closing_line("/") +
+                                     full_runs + "RAM-to-RAM performance: ";
+  EXPECT_EQ(result.output.substr(0, expected_start.size()), expected_start);
+  EXPECT_EQ(read_file(at("noise.Quelvoran")).size(), 65536u + 2115u);  // one header per run
+
+  ASSERT_EQ(unlink(at("noise").c_str()), 0);
+  EXPECT_EQ(run({"noise.Quelvoran"}).exit_status, 0);
+  EXPECT_EQ(read_file(at("noise")), data);
+}
+
 TEST_P(Cli, SuffixDecidesTheMode) {
   struct SuffixCase {
     const char* input_name;

@@ -26,4 +26,5 @@ const ProgramUnderTest& morsquet_program();
 // A stream of under 300 MiB whose decoding would pass 1 GiB.
 void write_stream_decoding_past_one_gib(const ProgramUnderTest& program, const std::string& path);
 
-inline void PrintTo(const ProgramUnderTest& program, std::ostream* out) { *out << program.name; }
+// Test parameters are pointers; this names them in test listings.
+inline void PrintTo(const ProgramUnderTest* program, std::ostream* out) { *out << program->name; }
