@@ -1,6 +1,7 @@
 #include "driver/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,23 +100,38 @@ int create_temporary(int directory, std::string& temporary_name) {
   return -1;
 }
 
-bool replace_by_rename(const Target& target, const uint8_t* bytes, uint32_t count) {
-  const std::string name = last_component_of(target.path);
-  if (name.empty()) return false;
-  // fopen("wb") would fail on a file we may not write; so do we, rather than
-  // replace it behind its owner's back.
-  if (target.kind == TargetKind::kRegular && access(target.path.c_str(), W_OK) != 0) return false;
+// While a temporary exists, the signals that ask a program to stop are held
+// back: they take effect once the temporary is renamed or removed, so an
+// interrupted run leaves neither a partial file nor a stray temporary. An
+// output beyond the file-size limit fails the write instead of killing the
+// run with SIGXFSZ before it can clean up.
+struct HeldSignals {
+  sigset_t previous_mask;
+  struct sigaction previous_file_size_action;
+};
 
-  // Working relative to a descriptor of the directory keeps the temporary
-  // and the rename in the same place, and paths no longer than the target's.
-  const int directory = open(directory_of(target.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return false;
+HeldSignals hold_signals() {
+  HeldSignals held;
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stopping, signal_number);
+  sigprocmask(SIG_BLOCK, &stopping, &held.previous_mask);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &held.previous_file_size_action);
+  return held;
+}
+
+void release_signals(const HeldSignals& held) {
+  sigaction(SIGXFSZ, &held.previous_file_size_action, nullptr);
+  sigprocmask(SIG_SETMASK, &held.previous_mask, nullptr);
+}
+
+bool write_beside_and_rename(int directory, const Target& target, const std::string& name, const uint8_t* bytes,
+                             uint32_t count) {
   std::string temporary_name;
   const int descriptor = create_temporary(directory, temporary_name);
-  if (descriptor < 0) {
-    close(directory);
-    return false;
-  }
+  if (descriptor < 0) return false;
 
   bool complete = true;
   if (target.kind == TargetKind::kRegular) {
@@ -136,6 +152,23 @@ bool replace_by_rename(const Target& target, const uint8_t* bytes, uint32_t coun
   }
   complete = complete && renameat(directory, temporary_name.c_str(), directory, name.c_str()) == 0;
   if (!complete) unlinkat(directory, temporary_name.c_str(), 0);
+  return complete;
+}
+
+bool replace_by_rename(const Target& target, const uint8_t* bytes, uint32_t count) {
+  const std::string name = last_component_of(target.path);
+  if (name.empty()) return false;
+  // fopen("wb") would fail on a file we may not write; so do we, rather than
+  // replace it behind its owner's back.
+  if (target.kind == TargetKind::kRegular && access(target.path.c_str(), W_OK) != 0) return false;
+
+  // Working relative to a descriptor of the directory keeps the temporary
+  // and the rename in the same place, and paths no longer than the target's.
+  const int directory = open(directory_of(target.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return false;
+  const HeldSignals held = hold_signals();
+  const bool complete = write_beside_and_rename(directory, target, name, bytes, count);
+  release_signals(held);
   close(directory);
   return complete;
 }

@@ -41,8 +41,9 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
     umask(options.umask);
     limit(RLIMIT_FSIZE, options.file_size_limit);
     limit(RLIMIT_AS, options.address_space_limit);
-    // An oversized write then fails with EFBIG instead of killing the program.
-    signal(SIGXFSZ, SIG_IGN);
+    // SIGXFSZ keeps its default action: the program itself must turn an
+    // oversized write into a reported failure rather than be killed by it.
+    signal(SIGXFSZ, SIG_DFL);
     alarm(options.timeout_seconds);
     dup2(output_pipe[1], STDOUT_FILENO);
     dup2(error_pipe[1], STDERR_FILENO);
