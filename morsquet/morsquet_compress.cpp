@@ -1,4 +1,7 @@
 #include "morsquet/morsquet.h"
+#include "morsquet/morsquet_compress_literal.h"
 
-// Placeholder until the encoder lands.
-CodecStats morsquet_compress(const uint8_t*, uint32_t, uint8_t*, ProgressMeter&) { return {0, 0}; }
+CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
+                             ProgressMeter& meter) {
+  return morsquet_compress_literal(input_buffer, input_size, output_buffer, meter);
+}

@@ -1,0 +1,12 @@
+// The Morsquet encoder in its literal form: the encode loop with the literal
+// match finder. Kept under its own name as the reference a faster finder's
+// streams are compared against.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/codec.h"
+
+// Same contract as morsquet_compress.
+CodecStats morsquet_compress_literal(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
+                                     ProgressMeter& meter);
