@@ -4,10 +4,14 @@
 #include "trevalin/trevalin_decode_loop.h"
 
 uint32_t trevalin_decompress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer) {
-  return trevalin_decode_loop<true>(input_buffer, input_size, output_buffer, kMaxDecodedBytes);
+  return trevalin_decompress_limited(input_buffer, input_size, output_buffer, kMaxDecodedBytes);
 }
 
 uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                                      uint32_t output_limit) {
+  // No stream of 2 GiB or more can be written, and no decoded data beyond
+  // 1 GiB; keeping both in range is what lets the checks be plain sign tests.
+  if (input_size > kMaxCheckedBytes) return kDamagedStream;
+  if (output_limit > kMaxDecodedBytes) output_limit = kMaxDecodedBytes;
   return trevalin_decode_loop<true>(input_buffer, input_size, output_buffer, output_limit);
 }
