@@ -1,6 +1,7 @@
 // The Morsquet decode loop, in a checked form (the product) and an unchecked
-// form (only for the benchmark that prices the checks). Both are one template
-// so the benchmark measures the very loop the product runs.
+// form (only for the benchmark that prices the checks). Both run the same
+// stretch loop; the unchecked form only drops its one distance test and the
+// careful loops at the edges, so the benchmark prices exactly the checks.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,96 @@ inline void morsquet_copy32(uint8_t* dst, const uint8_t* src) {
   store64(dst + 24, d);
 }
 
+// Where one item may start, and what it may write, so that only a match's
+// distance is left to check:
+// - a run needs its header and up to 31 bytes: in + 32 <= input_size;
+// - an item adds at most 4 output bytes per stream byte (a match: 8 for 2),
+//   so a stretch of k stream bytes from out writes below out + 4k, and a
+//   stretch of (output_limit - out - 32) / 4 bytes keeps every item's start
+//   32 bytes clear of the limit.
+inline constexpr uint32_t kMorsquetFastRunReach = 1 + kMorsquetRunLimit;
+inline constexpr uint32_t kMorsquetMaxOutputPerStreamByte = kMorsquetMatchBytes / kMorsquetTokenBytes;
+inline constexpr uint32_t kMorsquetFastOutputRoom = kMorsquetRunBlockBytes;
+static_assert(kMorsquetMatchBytes <= kMorsquetMaxOutputPerStreamByte * kMorsquetTokenBytes,
+              "a match adds at most 4 output bytes per stream byte; a run adds fewer than 1");
+static_assert(kMorsquetFastOutputRoom >= kMorsquetRunLimit && kMorsquetFastOutputRoom >= kMorsquetMatchBytes);
+
+// Decodes items while in < in_end, with no bounds test: the caller has made
+// the stretch safe as above. kDistanceGate adds the one test left, that a
+// match copies only decoded bytes and does not overlap itself, and REQUIRES
+// out >= 8: output positions then count from output + 8, which turns
+// 8 <= distance <= out into the single unsigned test distance - 8 <= out - 8
+// (distances 1..7 wrap to the top of the range).
+// Returns false on a bad distance, with in at that token.
+template <bool kDistanceGate>
+inline bool morsquet_decode_stretch(const uint8_t* input, uint8_t* output, uint32_t in_end, uint32_t& in_ref,
+                                    uint32_t& out_ref) {
+  constexpr uint32_t kBias = kDistanceGate ? kMorsquetMatchBytes : 0;
+  uint8_t* const base = output + kBias;
+  const uint8_t* ip = input + in_ref;
+  const uint8_t* const ip_end = input + in_end;
+  uint32_t at = out_ref - kBias;
+  bool intact = true;
+  while (ip < ip_end) {
+    const uint32_t w = load16(ip);
+    if ((w & kMorsquetTagMask) != 0) {
+      if constexpr (kDistanceGate) {
+        if (w - kBias > at) [[unlikely]] {
+          intact = false;
+          break;
+        }
+      }
+      morsquet_copy8(base + at, base + at - w);
+      at += kMorsquetMatchBytes;
+      ip += kMorsquetTokenBytes;
+    } else {
+      const uint32_t count = (w & 0xFF) >> kMorsquetCountShift;
+      morsquet_copy32(base + at, ip + 1);
+      at += count;
+      ip += count + 1;
+    }
+  }
+  in_ref = static_cast<uint32_t>(ip - input);
+  out_ref = at + kBias;
+  return intact;
+}
+
+// Decodes items while in < input_size and out < out_stop, testing each
+// item in full: for the first few bytes of output and the stream's last
+// bytes, where a stretch cannot be made safe. Returns false on damage.
+inline bool morsquet_decode_careful(const uint8_t* input, uint32_t input_size, uint8_t* output,
+                                    uint32_t output_limit, uint32_t out_stop, uint32_t& in_ref, uint32_t& out_ref) {
+  uint32_t in = in_ref;
+  uint32_t out = out_ref;
+  while (in < input_size && out < out_stop) {
+    // The second byte may be the slack's when the last item is a 1-byte run.
+    const uint32_t w = load16(input + in);
+    if ((w & kMorsquetTagMask) == 0) {
+      const uint32_t count = (w & 0xFF) >> kMorsquetCountShift;
+      // in < input_size, so input_size - in >= 1 is the header plus the
+      // bytes behind it; out <= output_limit holds throughout.
+      const bool cut_off = count >= input_size - in;
+      const bool too_long = count > output_limit - out;
+      if (cut_off | too_long) return false;
+      morsquet_copy32(output + out, input + in + 1);
+      out += count;
+      in += count + 1;
+    } else {
+      const bool cut_off = input_size - in < kMorsquetTokenBytes;
+      const bool before_start = w > out;
+      const bool overlapping = w < kMorsquetMatchBytes;  // would copy bytes not yet decoded
+      const bool too_long = output_limit - out < kMorsquetMatchBytes;
+      if (cut_off | before_start | overlapping | too_long) return false;
+      morsquet_copy8(output + out, output + out - w);
+      out += kMorsquetMatchBytes;
+      in += kMorsquetTokenBytes;
+    }
+  }
+  in_ref = in;
+  out_ref = out;
+  return true;
+}
+
 // Decodes input[0, input_size) into output and returns the decoded length.
 //
 // kChecked: returns kDamagedStream for a run longer than the bytes left, a
@@ -49,6 +140,10 @@ inline void morsquet_copy32(uint8_t* dst, const uint8_t* src) {
 // output_limit + kMorsquetMaxOverWriteBytes output bytes, and never reads
 // before output. REQUIRES: output_limit < kDamagedStream.
 //
+// Almost all of a stream is decoded in safe stretches whose only test is a
+// match's distance; the careful loop takes the first 8 bytes of output, the
+// last 31 stream bytes and the last 35 bytes below the limit.
+//
 // Unchecked: trusts the stream (output_limit is ignored); only for streams
 // the encoder wrote, as in the benchmark.
 template <bool kChecked>
@@ -56,37 +151,25 @@ inline uint32_t morsquet_decode_loop(const uint8_t* input, uint32_t input_size, 
                                      uint32_t output_limit) {
   uint32_t in = 0;
   uint32_t out = 0;
-  while (in < input_size) {
-    // The second byte may be the slack's when the last item is a 1-byte run.
-    const uint32_t w = load16(input + in);
-    if ((w & kMorsquetTagMask) == 0) {
-      const uint32_t count = (w & 0xFF) >> kMorsquetCountShift;
-      if constexpr (kChecked) {
-        // in < input_size, so input_size - in >= 1 is the header plus the
-        // bytes behind it; out <= output_limit holds throughout.
-        const bool cut_off = count >= input_size - in;
-        const bool too_long = count > output_limit - out;
-        if (cut_off | too_long) [[unlikely]]
-          return kDamagedStream;
-      }
-      morsquet_copy32(output + out, input + in + 1);
-      out += count;
-      in += count + 1;
-    } else {
-      if constexpr (kChecked) {
-        const bool cut_off = input_size - in < kMorsquetTokenBytes;
-        const bool before_start = w > out;
-        const bool overlapping = w < kMorsquetMatchBytes;  // would copy bytes not yet decoded
-        const bool too_long = output_limit - out < kMorsquetMatchBytes;
-        if (cut_off | before_start | overlapping | too_long) [[unlikely]]
-          return kDamagedStream;
-      }
-      morsquet_copy8(output + out, output + out - w);
-      out += kMorsquetMatchBytes;
-      in += kMorsquetTokenBytes;
+  if constexpr (!kChecked) {
+    morsquet_decode_stretch<false>(input, output, input_size, in, out);
+    return out;
+  } else {
+    if (!morsquet_decode_careful(input, input_size, output, output_limit, kMorsquetMatchBytes, in, out))
+      return kDamagedStream;
+    const uint32_t fast_in_end = input_size >= kMorsquetFastRunReach ? input_size - kMorsquetFastRunReach + 1 : 0;
+    // Each stretch spends at most a quarter of the room left below the limit,
+    // so even data that grows four-fold needs only a few dozen stretches.
+    while (in < fast_in_end && output_limit - out >= kMorsquetFastOutputRoom + kMorsquetMaxOutputPerStreamByte) {
+      const uint32_t room_end = in + (output_limit - out - kMorsquetFastOutputRoom) / kMorsquetMaxOutputPerStreamByte;
+      const uint32_t stretch_end = room_end < fast_in_end ? room_end : fast_in_end;
+      if (!morsquet_decode_stretch<true>(input, output, stretch_end, in, out)) [[unlikely]]
+        return kDamagedStream;
     }
+    if (!morsquet_decode_careful(input, input_size, output, output_limit, UINT32_MAX, in, out))
+      return kDamagedStream;
+    return out;
   }
-  return out;
 }
 
 // Decodes a stream the encoder wrote, with no damage checks. Not for the
