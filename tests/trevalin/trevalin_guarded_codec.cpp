@@ -15,14 +15,14 @@ constexpr uint8_t kSlackFill = 0x5A;
 
 }  // namespace
 
-Encoded encode_guarded(const Bytes& input) {
+Encoded encode_guarded(const Bytes& input, CompressFunction compress) {
   const uint32_t size = static_cast<uint32_t>(input.size());
   ScopedGuardedBuffer in(guarded_buffer_create(size));
   if (size > 0) std::memcpy(in.buffer.data, input.data(), size);
   ScopedGuardedBuffer out(guarded_buffer_create(worst_case_stream_bytes(size), kOutputFill));
   MemoryConsole console = memory_console_open();
   ProgressMeter meter(size, console.file);
-  const CodecStats stats = trevalin_compress(in.buffer.data, size, out.buffer.data, meter);
+  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, meter);
   Encoded encoded{Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), stats.full_literal_runs, ""};
   encoded.console = memory_console_close(console);
   return encoded;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/codec.h"
 #include "tests/support/stream_builders.h"
 
 struct Encoded {
@@ -14,7 +15,14 @@ struct Encoded {
   std::string console;  // what the encoder printed through its meter
 };
 
-Encoded encode_guarded(const Bytes& input);
+// The encoders under test: the reference (literal) form and the product's
+// entry, which must write the identical stream.
+struct NamedEncoder {
+  const char* name;
+  CompressFunction compress;
+};
+
+Encoded encode_guarded(const Bytes& input, CompressFunction compress);
 
 struct Decoded {
   uint32_t result;     // decoded length or kDamagedStream

@@ -12,9 +12,12 @@
 
 #include "tests/support/stream_builders.h"
 #include "tests/support/trevalin_stream_walk.h"
+#include "tests/trevalin/trevalin_encoders.h"
 #include "tests/trevalin/trevalin_guarded_codec.h"
 
 namespace {
+
+using TrevalinTiers = TrevalinEncoderTest;
 
 constexpr uint32_t kInputBytes = 2160000;
 constexpr uint32_t kWindowBytes = 2097151;
@@ -32,30 +35,36 @@ struct TierFixture {
   std::vector<TrevalinItem> items;
 };
 
-const TierFixture& tier_fixture() {
-  static const TierFixture fixture = [] {
-    TierFixture f;
-    f.input.resize(kInputBytes);
-    for (uint32_t i = 0; i < kInputBytes; ++i) f.input[i] = static_cast<uint8_t>(0x20 + i % 16);
-    auto put = [&f](uint32_t at, const Bytes& part) { std::copy(part.begin(), part.end(), f.input.begin() + at); };
-    const Bytes f16 = distinct_bytes(0x80, 16), m8 = distinct_bytes(0x90, 8), w1 = distinct_bytes(0x98, 8),
-                w2 = distinct_bytes(0xA0, 8), x8 = distinct_bytes(0xA8, 8), n8 = distinct_bytes(0xB0, 8),
-                u8 = distinct_bytes(0xB8, 8), v8 = distinct_bytes(0xC0, 8);
-    put(kFFirst, f16);
-    put(kMFirst, m8);
-    put(kWFirst, join({w1, w2}));
-    put(kWHalf, join({w1, x8}));
-    // A separator byte before each later copy keeps a background match from
-    // running into it, so the encoder arrives exactly at the copy.
-    put(kMAgain - 1, join({{0x40}, m8, n8}));
-    put(kWAgain - 1, join({{0x41}, w1, w2}));
-    put(kUFirst, join({u8, u8, v8}));
-    put(kFAgain - 1, join({{0x42}, f16}));
-    f.encoded = encode_guarded(f.input);
-    f.items = walk_trevalin_stream(f.encoded.stream);
-    return f;
-  }();
-  return fixture;
+Bytes tier_input() {
+  Bytes input(kInputBytes);
+  for (uint32_t i = 0; i < kInputBytes; ++i) input[i] = static_cast<uint8_t>(0x20 + i % 16);
+  auto put = [&input](uint32_t at, const Bytes& part) { std::copy(part.begin(), part.end(), input.begin() + at); };
+  const Bytes f16 = distinct_bytes(0x80, 16), m8 = distinct_bytes(0x90, 8), w1 = distinct_bytes(0x98, 8),
+              w2 = distinct_bytes(0xA0, 8), x8 = distinct_bytes(0xA8, 8), n8 = distinct_bytes(0xB0, 8),
+              u8 = distinct_bytes(0xB8, 8), v8 = distinct_bytes(0xC0, 8);
+  put(kFFirst, f16);
+  put(kMFirst, m8);
+  put(kWFirst, join({w1, w2}));
+  put(kWHalf, join({w1, x8}));
+  // A separator byte before each later copy keeps a background match from
+  // running into it, so the encoder arrives exactly at the copy.
+  put(kMAgain - 1, join({{0x40}, m8, n8}));
+  put(kWAgain - 1, join({{0x41}, w1, w2}));
+  put(kUFirst, join({u8, u8, v8}));
+  put(kFAgain - 1, join({{0x42}, f16}));
+  return input;
+}
+
+// Encoded once per encoder and shared by the tests below.
+const TierFixture& tier_fixture(CompressFunction compress) {
+  static std::map<CompressFunction, TierFixture> fixtures;
+  auto found = fixtures.find(compress);
+  if (found != fixtures.end()) return found->second;
+  TierFixture& f = fixtures[compress];
+  f.input = tier_input();
+  f.encoded = encode_guarded(f.input, compress);
+  f.items = walk_trevalin_stream(f.encoded.stream);
+  return f;
 }
 
 struct ExpectedMatch {
@@ -66,8 +75,8 @@ struct ExpectedMatch {
   uint32_t distance;
 };
 
-TEST(TrevalinTiers, EachTierDecisionAtItsPlantedPosition) {
-  const TierFixture& f = tier_fixture();
+TEST_P(TrevalinTiers, EachTierDecisionAtItsPlantedPosition) {
+  const TierFixture& f = tier_fixture(GetParam().compress);
   const ExpectedMatch expected[] = {
       // The near tier's direct scan includes its last candidate, current - 8.
       {"near tier, last candidate", kUFirst + 8, 1, 8, 8},
@@ -85,8 +94,8 @@ TEST(TrevalinTiers, EachTierDecisionAtItsPlantedPosition) {
   }
 }
 
-TEST(TrevalinTiers, AllTokenSizesAndLengthsAppearAndDecode) {
-  const TierFixture& f = tier_fixture();
+TEST_P(TrevalinTiers, AllTokenSizesAndLengthsAppearAndDecode) {
+  const TierFixture& f = tier_fixture(GetParam().compress);
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> tokens;  // (token bytes, length) -> count
   for (const TrevalinItem& item : f.items) {
     if (item.token_bytes == 0) continue;
@@ -103,6 +112,15 @@ TEST(TrevalinTiers, AllTokenSizesAndLengthsAppearAndDecode) {
   const Decoded decoded = decode_guarded(f.encoded.stream, kInputBytes);
   ASSERT_EQ(decoded.result, kInputBytes);
   EXPECT_TRUE(decoded.bytes == f.input);
+}
+
+QUELVORAN_FOR_EACH_TREVALIN_ENCODER(TrevalinTiers);
+
+TEST(TrevalinTiers, ProductStreamEqualsTheLiteralForm) {
+  const TierFixture& literal = tier_fixture(trevalin_compress_literal);
+  const TierFixture& product = tier_fixture(trevalin_compress);
+  EXPECT_TRUE(product.encoded.stream == literal.encoded.stream);
+  EXPECT_EQ(product.encoded.full_runs, literal.encoded.full_runs);
 }
 
 }  // namespace
