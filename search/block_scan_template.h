@@ -1,12 +1,22 @@
 // The block scan shared by the SSE2 and AVX2 paths. Not an ordinary header: a
 // path file includes it inside its anonymous namespace after defining
 //
-//   QUELVORAN_SCAN_TARGET  the target attribute of its instruction set, or nothing;
-//   BytePairProbe          two needle bytes, each broadcast across a vector;
-//   BytePairProbe make_probe(uint8_t first, uint8_t second);
-//   uint32_t probe_mask(const BytePairProbe& probe, const uint8_t* first, const uint8_t* second);
-//       bit k (k < 32) set when first[k] and second[k] equal the probe's two
-//       bytes; reads first[0, 32) and second[0, 32) and nothing else.
+//   QUELVORAN_SCAN_TARGET   the target attribute of its instruction set, or nothing;
+//   BytesProbe              three needle bytes, each broadcast across a vector;
+//   StartLanes              one compare result per start for a block of 32 starts;
+//
+//   BytesProbe make_probe(uint8_t first, uint8_t second, uint8_t third);
+//   StartLanes match_two(probe, first, second)
+//       lane k set when first[k] and second[k] equal the probe's first and
+//       second bytes; reads first[0, 32) and second[0, 32) and nothing else.
+//   StartLanes match_two_aligned(probe, first, second)
+//       the same for a 32-byte aligned first.
+//   StartLanes match_third(lanes, probe, third)
+//       lanes, keeping lane k only where third[k] equals the third byte.
+//   StartLanes keep_lanes(lanes, allowed)       lanes set in both;
+//   StartLanes lanes_off_residue(residue)       every lane k with k mod 8 != residue;
+//   bool any_lane(low, high)                    some lane of either is set;
+//   uint32_t lane_bits(lanes)                   bit k for lane k;
 //
 // so that every function below is compiled for that instruction set and
 // inlines its vector code. See fast_search.cpp for why the scan is exact.
@@ -16,20 +26,23 @@
 inline constexpr uint32_t kBlockStarts = 32;
 
 // The needle bytes compared across each block, as offsets into the needle.
-// Far-apart bytes are less alike than neighbours in text, so together they
-// reject more starts; the 16-byte filter's second byte lies in the half an
-// 8-byte occurrence does not vouch for.
+// Bytes far apart are less alike than neighbours, so the first two are the
+// needle's ends (for 16 bytes, the end an 8-byte occurrence does not vouch
+// for); the third joins them only once the two have let too many
+// non-occurrences through (see scan_block_pairs).
 template <uint32_t kLength>
 struct FilterBytes;
 template <>
 struct FilterBytes<8> {
   static constexpr uint32_t kFirst = 0;
   static constexpr uint32_t kSecond = 7;
+  static constexpr uint32_t kThird = 3;
 };
 template <>
 struct FilterBytes<16> {
   static constexpr uint32_t kFirst = 0;
   static constexpr uint32_t kSecond = 15;
+  static constexpr uint32_t kThird = 8;
 };
 
 // The needle as the words that confirm a start the filter let through.
@@ -44,20 +57,90 @@ QUELVORAN_SCAN_TARGET inline bool occurs_at(const uint8_t* start, NeedleWords wo
   return kLength == 8 || load64(start + 8) == words.tail;
 }
 
-// Bit k (k < 32) set for the start base + k whose residue mod 8 is banned.
-QUELVORAN_SCAN_TARGET inline uint32_t banned_starts(uint32_t base, uint32_t banned_residue) {
-  return 0x01010101u << ((banned_residue - base) & 7);
-}
+// Everything one scan keeps while it runs.
+struct ScanState {
+  const uint8_t* haystack;
+  uint32_t count;           // starts below count are candidates
+  uint32_t base;            // the next start to scan
+  uint32_t banned_residue;  // starts i with i mod 8 == banned_residue are passed over
+  uint32_t failed_confirms;
+  NeedleWords words;
+  BytesProbe probe;
+};
 
 // The leftmost start base + k, over the set bits k of mask, at which the
 // needle occurs; kNoOccurrence when none does.
-template <uint32_t kLength>
-QUELVORAN_SCAN_TARGET inline uint32_t first_confirmed(const uint8_t* haystack, uint32_t base,
-                                                      uint32_t mask, NeedleWords words) {
+template <uint32_t kLength, typename Mask>
+QUELVORAN_SCAN_TARGET inline uint32_t first_confirmed(ScanState& scan, uint32_t base, Mask mask) {
   while (mask != 0) {
     const uint32_t start = base + static_cast<uint32_t>(std::countr_zero(mask));
-    if (occurs_at<kLength>(haystack + start, words)) return start;
+    if (occurs_at<kLength>(scan.haystack + start, scan.words)) return start;
+    ++scan.failed_confirms;
     mask &= mask - 1;
+  }
+  return kNoOccurrence;
+}
+
+// Bit k (k < 32) set for the start base + k whose residue mod 8 is banned.
+inline uint32_t banned_starts(uint32_t base, uint32_t banned_residue) {
+  return 0x01010101u << ((banned_residue - base) & 7);
+}
+
+// One block of 32 starts at block_base with unaligned loads and all three
+// filter bytes; starts below ignored_below are left out.
+// REQUIRES: block_base <= ignored_below; scan.count - block_base >= 32.
+template <uint32_t kLength, bool kSkipBanned>
+QUELVORAN_SCAN_TARGET inline uint32_t scan_one_block(ScanState& scan, uint32_t block_base,
+                                                     uint32_t ignored_below) {
+  using Filter = FilterBytes<kLength>;
+  const uint8_t* const block = scan.haystack + block_base;
+  const StartLanes lanes = match_third(
+      match_two(scan.probe, block + Filter::kFirst, block + Filter::kSecond), scan.probe,
+      block + Filter::kThird);
+  uint32_t mask = lane_bits(lanes) & (~0u << (ignored_below - block_base));
+  if constexpr (kSkipBanned) mask &= ~banned_starts(block_base, scan.banned_residue);
+  return first_confirmed<kLength>(scan, block_base, mask);
+}
+
+// Pairs of blocks, 64 starts at a time, from scan.base while 64 remain; the
+// first filter byte's loads are aligned. Returns the leftmost occurrence, or
+// kNoOccurrence with scan.base at the first start not scanned. Without the
+// third byte it also gives up early, once the confirms that failed exceed
+// one per 1,024 starts (plus a few): a failed confirm costs about as much as
+// the third byte's compares across 32 blocks, so from there they pay.
+// REQUIRES: scan.haystack + scan.base + kFirst 32-byte aligned.
+template <uint32_t kLength, bool kSkipBanned, bool kThirdByte>
+QUELVORAN_SCAN_TARGET inline uint32_t scan_block_pairs(ScanState& scan) {
+  using Filter = FilterBytes<kLength>;
+  const uint32_t first_base = scan.base;
+  const uint32_t confirms_before = scan.failed_confirms;
+  // base advances by 64 and 64 is a multiple of 8: one pattern serves.
+  const StartLanes allowed = lanes_off_residue((scan.banned_residue - scan.base) & 7);
+  while (scan.count - scan.base >= 2 * kBlockStarts) {
+    const uint8_t* const block = scan.haystack + scan.base;
+    StartLanes low = match_two_aligned(scan.probe, block + Filter::kFirst, block + Filter::kSecond);
+    StartLanes high = match_two_aligned(scan.probe, block + kBlockStarts + Filter::kFirst,
+                                        block + kBlockStarts + Filter::kSecond);
+    if constexpr (kThirdByte) {
+      low = match_third(low, scan.probe, block + Filter::kThird);
+      high = match_third(high, scan.probe, block + kBlockStarts + Filter::kThird);
+    }
+    if constexpr (kSkipBanned) {
+      low = keep_lanes(low, allowed);
+      high = keep_lanes(high, allowed);
+    }
+    if (any_lane(low, high)) [[unlikely]] {
+      const uint64_t mask = lane_bits(low) | uint64_t{lane_bits(high)} << 32;
+      const uint32_t found = first_confirmed<kLength>(scan, scan.base, mask);
+      if (found != kNoOccurrence) return found;
+      if constexpr (!kThirdByte) {
+        if (scan.failed_confirms - confirms_before > 16 + (scan.base - first_base) / 1024) {
+          scan.base += 2 * kBlockStarts;
+          return kNoOccurrence;
+        }
+      }
+    }
+    scan.base += 2 * kBlockStarts;
   }
   return kNoOccurrence;
 }
@@ -71,44 +154,47 @@ template <uint32_t kLength, bool kSkipBanned>
 QUELVORAN_SCAN_TARGET inline uint32_t scan_blocks(const uint8_t* haystack, uint32_t from,
                                                   uint32_t count, const uint8_t* needle,
                                                   uint32_t banned_residue) {
-  constexpr uint32_t kFirst = FilterBytes<kLength>::kFirst;
-  constexpr uint32_t kSecond = FilterBytes<kLength>::kSecond;
-  const BytePairProbe probe = make_probe(needle[kFirst], needle[kSecond]);
-  NeedleWords words = {load64(needle), 0};
-  if constexpr (kLength == 16) words.tail = load64(needle + 8);
-
-  // A block of starts base .. base + 31 reads up to haystack[base + 31 + kSecond],
-  // which lies inside the last start's kLength bytes while base + 32 <= count.
-  uint32_t base = from;
-  while (count - base >= kBlockStarts) {
-    uint32_t mask = probe_mask(probe, haystack + base + kFirst, haystack + base + kSecond);
-    if constexpr (kSkipBanned) mask &= ~banned_starts(base, banned_residue);
-    if (mask != 0) {
-      const uint32_t found = first_confirmed<kLength>(haystack, base, mask, words);
-      if (found != kNoOccurrence) return found;
+  using Filter = FilterBytes<kLength>;
+  if (count - from < kBlockStarts) {
+    // Fewer than 32 starts: a block would read past them.
+    const NeedleWords words = {load64(needle), kLength == 16 ? load64(needle + 8) : 0};
+    for (uint32_t start = from; start < count; ++start) {
+      if constexpr (kSkipBanned) {
+        if ((start & 7) == banned_residue) continue;
+      }
+      if (occurs_at<kLength>(haystack + start, words)) return start;
     }
-    base += kBlockStarts;
-  }
-  if (base == count) return kNoOccurrence;
-
-  if (count >= kBlockStarts) {
-    // One last block that ends at the last start, so no load passes the
-    // readable bytes; the starts it shares with earlier blocks are dropped.
-    const uint32_t last_base = count - kBlockStarts;
-    uint32_t mask = probe_mask(probe, haystack + last_base + kFirst, haystack + last_base + kSecond);
-    mask &= ~0u << (base - last_base);
-    if constexpr (kSkipBanned) mask &= ~banned_starts(last_base, banned_residue);
-    return first_confirmed<kLength>(haystack, last_base, mask, words);
+    return kNoOccurrence;
   }
 
-  // Fewer than 32 starts in all: a block would read past them.
-  for (; base < count; ++base) {
-    if constexpr (kSkipBanned) {
-      if ((base & 7) == banned_residue) continue;
-    }
-    if (occurs_at<kLength>(haystack + base, words)) return base;
+  ScanState scan = {haystack, count, from, banned_residue, 0, {load64(needle), 0},
+                    make_probe(needle[Filter::kFirst], needle[Filter::kSecond], needle[Filter::kThird])};
+  if constexpr (kLength == 16) scan.words.tail = load64(needle + 8);
+
+  // Every block of starts base .. base + 31 reads up to haystack[base + 31 +
+  // kSecond], inside the last start's kLength bytes while base + 32 <= count.
+  const uintptr_t misalignment = reinterpret_cast<uintptr_t>(haystack + from + Filter::kFirst) & 31;
+  if (misalignment != 0 && count - from >= 3 * kBlockStarts) {
+    // One unaligned block, then on from the next aligned start; the few
+    // starts both cover are confirmed twice at most, which is harmless.
+    const uint32_t found = scan_one_block<kLength, kSkipBanned>(scan, from, from);
+    if (found != kNoOccurrence) return found;
+    scan.base = from + static_cast<uint32_t>(32 - misalignment);
   }
-  return kNoOccurrence;
+  if ((reinterpret_cast<uintptr_t>(haystack + scan.base + Filter::kFirst) & 31) == 0) {
+    uint32_t found = scan_block_pairs<kLength, kSkipBanned, false>(scan);
+    if (found == kNoOccurrence) found = scan_block_pairs<kLength, kSkipBanned, true>(scan);
+    if (found != kNoOccurrence) return found;
+  }
+  while (count - scan.base >= kBlockStarts) {
+    const uint32_t found = scan_one_block<kLength, kSkipBanned>(scan, scan.base, scan.base);
+    if (found != kNoOccurrence) return found;
+    scan.base += kBlockStarts;
+  }
+  if (scan.base == count) return kNoOccurrence;
+  // One last block that ends at the last start, so no load passes the
+  // readable bytes; the starts it shares with earlier blocks are dropped.
+  return scan_one_block<kLength, kSkipBanned>(scan, count - kBlockStarts, scan.base);
 }
 
 // The three searches of fast_search.h on top of scan_blocks.
