@@ -1,10 +1,13 @@
 #include "tests/morsquet/morsquet_test_codec.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "driver/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
+#include "morsquet/morsquet_compress_literal.h"
 #include "morsquet/morsquet_decode_loop.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/memory_console.h"
@@ -34,27 +37,39 @@ DecodeResult decode_unchecked_guarded(const Bytes& stream, uint32_t output_limit
   return decode_with(stream, output_limit, morsquet_decode_unchecked);
 }
 
-Bytes encode_guarded(const Bytes& input, ProgressMeter& meter) {
+namespace {
+
+struct Encoded {
+  Bytes stream;
+  std::string console;
+};
+
+Encoded encode_with(CompressFunction compress, const Bytes& input) {
   ScopedGuardedBuffer in(guarded_buffer_create(input.size()));
   if (!input.empty()) std::memcpy(in.buffer.data, input.data(), input.size());
   const uint32_t size = static_cast<uint32_t>(input.size());
   ScopedGuardedBuffer out(guarded_buffer_create(worst_case_stream_bytes(size)));
-  const CodecStats stats = morsquet_compress(in.buffer.data, size, out.buffer.data, meter);
-  return Bytes(out.buffer.data, out.buffer.data + stats.bytes_written);
-}
-
-Bytes encode_guarded(const Bytes& input) {
   MemoryConsole console = memory_console_open();
-  ProgressMeter meter(static_cast<uint32_t>(input.size()), console.file);
-  Bytes stream = encode_guarded(input, meter);
-  memory_console_close(console);
-  return stream;
-}
-
-std::string progress_of(const Bytes& input) {
-  MemoryConsole console = memory_console_open();
-  ProgressMeter meter(static_cast<uint32_t>(input.size()), console.file);
-  encode_guarded(input, meter);
+  ProgressMeter meter(size, console.file);
+  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, meter);
   meter.finish();
-  return memory_console_close(console);
+  return {Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), memory_console_close(console)};
 }
+
+Encoded encode_both(const Bytes& input) {
+  Encoded product = encode_with(morsquet_compress, input);
+  const Encoded literal = encode_with(morsquet_compress_literal, input);
+  if (product.stream != literal.stream) {
+    size_t at = 0;
+    while (at < product.stream.size() && at < literal.stream.size() && product.stream[at] == literal.stream[at]) ++at;
+    ADD_FAILURE() << "morsquet_compress and the literal form differ at stream offset " << at;
+  }
+  EXPECT_EQ(product.console, literal.console) << "progress lines differ from the literal form's";
+  return product;
+}
+
+}  // namespace
+
+Bytes encode_guarded(const Bytes& input) { return encode_both(input).stream; }
+
+std::string progress_of(const Bytes& input) { return encode_both(input).console; }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/progress_meter.h"
+#include "driver/codec.h"
 #include "tests/support/stream_builders.h"
 
 struct DecodeResult {
@@ -22,10 +22,12 @@ DecodeResult decode_guarded(const Bytes& stream, uint32_t output_limit);
 // The unchecked loop the benchmark prices, on the same guarded layout.
 DecodeResult decode_unchecked_guarded(const Bytes& stream, uint32_t output_limit);
 
-// morsquet_compress with an input of exactly input.size() bytes and an output
-// of exactly the worst-case stream size.
-Bytes encode_guarded(const Bytes& input, ProgressMeter& meter);
-Bytes encode_guarded(const Bytes& input);  // progress lines discarded
+// Encodes with morsquet_compress and with the literal form it must agree with,
+// each on an input of exactly input.size() bytes and an output of exactly the
+// worst-case stream size; a difference in stream or progress lines fails the
+// test. Returns the product's stream.
+Bytes encode_guarded(const Bytes& input);
 
-// Encodes, closes the meter as the driver does, and returns what it printed.
+// Encodes as above, closes the meter as the driver does, and returns what it
+// printed.
 std::string progress_of(const Bytes& input);
