@@ -102,9 +102,14 @@ TEST(TrevalinDecompress, DamagedStreamsAreRejectedWithinTheBuffers) {
       {"empty run at the limit", join({ten, {0x00}}), 10, false},
       {"anything is past a limit of 0", literal_run("a"), 0, true},
   };
+  // Zeros behind a cut-short token complete it to a distance that would be
+  // valid, so only the end-of-stream check can catch it.
+  const uint8_t slack_fills[] = {0x00, 0x5A};
   for (const LimitCase& c : cases) {
-    const Decoded decoded = decode_guarded(c.stream, c.output_limit);
-    EXPECT_EQ(decoded.result == kDamagedStream, c.damaged) << c.name;
+    for (uint8_t fill : slack_fills) {
+      const Decoded decoded = decode_guarded(c.stream, c.output_limit, fill);
+      EXPECT_EQ(decoded.result == kDamagedStream, c.damaged) << c.name << ", slack 0x" << std::hex << int{fill};
+    }
   }
 }
 

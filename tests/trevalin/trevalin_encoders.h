@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/trevalin/trevalin_guarded_codec.h"
 #include "trevalin/trevalin.h"
 #include "trevalin/trevalin_compress_literal.h"
+
+inline void PrintTo(const NamedEncoder& encoder, std::ostream* os) { *os << encoder.name; }
 
 inline const NamedEncoder kTrevalinEncoders[] = {
     {"literal", trevalin_compress_literal},

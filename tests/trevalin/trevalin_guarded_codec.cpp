@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint8_t kOutputFill = 0xFF;
-constexpr uint8_t kSlackFill = 0x5A;
 
 }  // namespace
 
@@ -28,8 +27,8 @@ Encoded encode_guarded(const Bytes& input, CompressFunction compress) {
   return encoded;
 }
 
-Decoded decode_guarded(const Bytes& stream, uint32_t output_limit) {
-  ScopedGuardedBuffer input(guarded_input(stream, kSlackFill));
+Decoded decode_guarded(const Bytes& stream, uint32_t output_limit, uint8_t slack_fill) {
+  ScopedGuardedBuffer input(guarded_input(stream, slack_fill));
   ScopedGuardedBuffer output(guarded_output(output_limit));
   Decoded decoded{trevalin_decompress_limited(input.buffer.data, static_cast<uint32_t>(stream.size()),
                                               output.buffer.data, output_limit),

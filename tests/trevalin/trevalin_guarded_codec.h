@@ -30,4 +30,6 @@ struct Decoded {
   size_t written_end;  // one past the last output byte the decoder changed
 };
 
-Decoded decode_guarded(const Bytes& stream, uint32_t output_limit);
+// slack_fill is what the 512 bytes behind the stream hold; a damaged stream
+// must be caught whatever they are.
+Decoded decode_guarded(const Bytes& stream, uint32_t output_limit, uint8_t slack_fill = 0x5A);
