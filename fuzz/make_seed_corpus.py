@@ -3,7 +3,7 @@
 
 The seeds are the formats' own examples: the example streams of each
 decoder and the example inputs of each encoder, with the streams those
-encoders must write added to the decode seeds. Run it again after changing
+encoders must write added to the decode seeds, and the search's examples. Run it again after changing
 an example here; the files it writes are committed. Regression inputs found
 by fuzzing sit beside them as regression-*, and this script leaves them be.
 """
@@ -89,6 +89,23 @@ MORSQUET_ROUND_TRIP = {
 }
 
 
+def search_input(needle_offset, haystack, flip=None, trim=0):
+    """The search target's input: needle offset (2 bytes), flip, trim, haystack."""
+    flip_byte = 0x80 | flip if flip is not None else 0
+    return needle_offset.to_bytes(2, "little") + bytes([flip_byte, trim]) + haystack
+
+
+SEARCH = {
+    "haystack-shorter-than-needle": search_input(0, b"abcde"),
+    "haystack-exactly-16": search_input(0, X16),
+    "zeros-leftmost": search_input(0, bytes(40)),
+    "no-pair-of-the-needle": search_input(0, distinct(64, 0x80) + distinct(16, 0x20), flip=0),
+    "first-12-bytes-only": search_input(0, X16 + X16[:12] + b"wxyz", flip=13),
+    "repeats-every-8": search_input(9, (A_TO_H * 40) + b"Z", trim=0x25),
+    "text": search_input(200, TEXT_1000[:600]),
+}
+
+
 def write(target, seeds):
     folder = CORPUS / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -103,6 +120,7 @@ def main():
     write("trevalin_round_trip", TREVALIN_ROUND_TRIP)
     write("morsquet_decode", MORSQUET_DECODE)
     write("morsquet_round_trip", MORSQUET_ROUND_TRIP)
+    write("search", SEARCH)
 
 
 if __name__ == "__main__":
