@@ -1,0 +1,138 @@
+#include "bench/harness/child_encode.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "bench/harness/stopwatch.h"
+
+namespace {
+
+// What the child leaves in a shared page after each encode.
+struct ChildReport {
+  uint64_t stream_bytes;
+  double best_seconds;
+  uint32_t encodes;
+};
+
+// Each progress line stands for 64 KiB of input and ends in a carriage
+// return.
+constexpr uint64_t kProgressStepBytes = 65536;
+
+[[noreturn]] void run_child(const Engine& engine, const uint8_t* input, uint64_t input_size, uint8_t* output,
+                            uint8_t* report_page, int progress_fd, double min_seconds, double max_seconds) {
+  std::FILE* progress = fdopen(progress_fd, "w");
+  if (progress == nullptr) _exit(2);
+  ChildReport report = {0, 0.0, 0};
+  double total = 0.0;
+  do {
+    const double start = seconds_now();
+    const uint64_t stream_bytes = engine.compress(input, input_size, output, engine.level, progress);
+    const double elapsed = seconds_now() - start;
+    total += elapsed;
+    if (report.encodes == 0 || elapsed < report.best_seconds) report.best_seconds = elapsed;
+    report.stream_bytes = stream_bytes;
+    ++report.encodes;
+    std::memcpy(report_page, &report, sizeof report);
+    // A repeat rewrites the output, so it must never be the one the deadline
+    // stops: the first stream would be torn.
+    if (max_seconds > 0.0 && total + 2.0 * elapsed > max_seconds) break;
+  } while (total < min_seconds);
+  std::fclose(progress);
+  _exit(0);
+}
+
+std::string describe_child_end(int status) {
+  if (WIFSIGNALED(status)) return std::string("encoder died of signal ") + std::to_string(WTERMSIG(status));
+  return "encoder child exited with status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+SharedBuffer map_shared_buffer(uint64_t size) {
+  void* memory = mmap(nullptr, size == 0 ? 1 : size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return {nullptr, 0};
+  return {static_cast<uint8_t*>(memory), size};
+}
+
+void unmap_shared_buffer(SharedBuffer buffer) {
+  if (buffer.bytes != nullptr) munmap(buffer.bytes, buffer.size == 0 ? 1 : buffer.size);
+}
+
+EncodeResult encode_in_child(const Engine& engine, const uint8_t* input, uint64_t input_size,
+                             SharedBuffer output, double min_seconds, double max_seconds) {
+  EncodeResult result = {EncodeOutcome::kFailed, 0, 0.0, 0, 0, {}};
+  SharedBuffer report_page = map_shared_buffer(sizeof(ChildReport));
+  int progress_pipe[2];
+  if (report_page.bytes == nullptr || pipe(progress_pipe) != 0) {
+    unmap_shared_buffer(report_page);
+    result.failure = "no pipe or shared page for the encoder child";
+    return result;
+  }
+  std::fflush(stdout);  // the child must not inherit lines still buffered
+  const pid_t child = fork();
+  if (child == 0) {
+    close(progress_pipe[0]);
+    run_child(engine, input, input_size, output.bytes, report_page.bytes, progress_pipe[1], min_seconds,
+              max_seconds);
+  }
+  close(progress_pipe[1]);
+  if (child < 0) {
+    close(progress_pipe[0]);
+    unmap_shared_buffer(report_page);
+    result.failure = "fork failed";
+    return result;
+  }
+
+  const double deadline = seconds_now() + max_seconds;
+  uint64_t progress_lines = 0;
+  bool timed_out = false;
+  for (;;) {
+    int wait_ms = -1;
+    if (max_seconds > 0.0) {
+      const double left = deadline - seconds_now();
+      if (left <= 0.0) {
+        timed_out = true;
+        break;
+      }
+      wait_ms = static_cast<int>(std::ceil(left * 1000.0));
+    }
+    pollfd watch = {progress_pipe[0], POLLIN, 0};
+    const int ready = poll(&watch, 1, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;  // the deadline test above ends the wait
+    char text[4096];
+    const ssize_t got = read(progress_pipe[0], text, sizeof text);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // the child closed its end: done or dead
+    for (ssize_t i = 0; i < got; ++i) progress_lines += text[i] == '\r';
+  }
+  if (timed_out) kill(child, SIGKILL);
+  close(progress_pipe[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+
+  ChildReport report;
+  std::memcpy(&report, report_page.bytes, sizeof report);
+  unmap_shared_buffer(report_page);
+  result.bytes_reached = progress_lines * kProgressStepBytes;
+  if (timed_out && report.encodes == 0) {
+    result.outcome = EncodeOutcome::kTimedOut;
+  } else if (report.encodes > 0 && (timed_out || (WIFEXITED(status) && WEXITSTATUS(status) == 0))) {
+    result.outcome = EncodeOutcome::kFinished;
+    result.stream_bytes = report.stream_bytes;
+    result.best_seconds = report.best_seconds;
+    result.encodes = report.encodes;
+  } else {
+    result.failure = describe_child_end(status);
+  }
+  return result;
+}

@@ -1,0 +1,66 @@
+#include "bench/harness/engine_table.h"
+
+#include <cstring>
+
+#include "driver/buffer_layout.h"
+#include "driver/codec.h"
+#include "driver/progress_meter.h"
+#include "morsquet/morsquet.h"
+#include "trevalin/trevalin.h"
+
+namespace {
+
+// The Quelvoran codecs take 32-bit sizes and the driver's buffer layout; the
+// harness refuses inputs above max_input_bytes before they get here.
+template <CompressFunction codec_compress>
+uint64_t quelvoran_compress(const uint8_t* input, uint64_t input_size, uint8_t* output, int /*level*/,
+                            std::FILE* progress) {
+  ProgressMeter meter(static_cast<uint32_t>(input_size), progress);
+  const CodecStats stats = codec_compress(input, static_cast<uint32_t>(input_size), output, meter);
+  return stats.bytes_written;
+}
+
+template <uint32_t (*codec_decompress_limited)(const uint8_t*, uint32_t, uint8_t*, uint32_t)>
+uint64_t quelvoran_decompress(const uint8_t* stream, uint64_t stream_size, uint8_t* output,
+                              uint64_t output_limit) {
+  if (stream_size > UINT32_MAX || output_limit > kMaxDecodedBytes) return kEngineDamagedStream;
+  const uint32_t decoded = codec_decompress_limited(stream, static_cast<uint32_t>(stream_size), output,
+                                                    static_cast<uint32_t>(output_limit));
+  return decoded == kDamagedStream ? kEngineDamagedStream : decoded;
+}
+
+uint64_t quelvoran_capacity(uint64_t input_size) {
+  return compress_output_capacity(static_cast<uint32_t>(input_size));
+}
+
+// memcpy as an engine: ratio 1, and the decode figure every other engine is
+// held against.
+uint64_t memcpy_compress(const uint8_t* input, uint64_t input_size, uint8_t* output, int /*level*/,
+                         std::FILE* /*progress*/) {
+  std::memcpy(output, input, input_size);
+  return input_size;
+}
+
+uint64_t memcpy_decompress(const uint8_t* stream, uint64_t stream_size, uint8_t* output, uint64_t output_limit) {
+  if (stream_size > output_limit) return kEngineDamagedStream;
+  std::memcpy(output, stream, stream_size);
+  return stream_size;
+}
+
+uint64_t memcpy_capacity(uint64_t input_size) { return input_size; }
+
+const Engine kEngines[] = {
+    {"Trevalin", "trevalin", 0, quelvoran_compress<trevalin_compress>,
+     quelvoran_decompress<trevalin_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true},
+    {"Morsquet", "morsquet", 0, quelvoran_compress<morsquet_compress>,
+     quelvoran_decompress<morsquet_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true},
+    {"memcpy", "memcpy", 0, memcpy_compress, memcpy_decompress, memcpy_capacity, UINT64_MAX / 2, false},
+};
+
+}  // namespace
+
+std::span<const Engine> all_engines() { return kEngines; }
+
+// The project builds on the standard library alone; rows for "lz4 1",
+// "lz4hc 9", "zstd 1" and "zstd 19" come with the libraries.
+const char* const kEnginesNotBuilt = "lz4, zstd";

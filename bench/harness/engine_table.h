@@ -1,0 +1,46 @@
+// The engines the harness compares, one row of function pointers each. An
+// engine from an outside library (LZ4, zstd) becomes one more row in
+// kEngines, written next to the others in engine_table.cpp, and leaves
+// kEnginesNotBuilt.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+// What a decoder wrapper returns for a stream it refuses.
+inline constexpr uint64_t kEngineDamagedStream = UINT64_MAX;
+
+// Writes the stream for input into output and returns its length.
+// REQUIRES: input holds input_size bytes followed by kSlackBytes of slack;
+// output holds compress_capacity(input_size) bytes. An engine that reports
+// progress writes its lines to progress; the others ignore it.
+using EngineCompress = uint64_t (*)(const uint8_t* input, uint64_t input_size, uint8_t* output,
+                                    int level, std::FILE* progress);
+
+// Decodes stream into output and returns the decoded length, or
+// kEngineDamagedStream for a stream that is damaged or decodes to more than
+// output_limit bytes. REQUIRES: stream holds stream_size bytes followed by
+// kSlackBytes of slack; output holds output_limit + kSlackBytes bytes.
+using EngineDecompress = uint64_t (*)(const uint8_t* stream, uint64_t stream_size, uint8_t* output,
+                                      uint64_t output_limit);
+
+// The output buffer compress needs for an input of input_size bytes.
+using EngineCapacity = uint64_t (*)(uint64_t input_size);
+
+struct Engine {
+  const char* name;       // as printed: "Trevalin", "lz4 1"
+  const char* cache_tag;  // file-name safe: "trevalin", "lz4-1"
+  int level;              // handed to compress; 0 where the engine has none
+  EngineCompress compress;
+  EngineDecompress decompress;
+  EngineCapacity compress_capacity;
+  uint64_t max_input_bytes;
+  bool caches_streams;  // false where a stream costs nothing to remake (memcpy)
+};
+
+std::span<const Engine> all_engines();
+
+// Engines this build was made without, for the line that says so; empty
+// once every engine the harness knows of is linked.
+extern const char* const kEnginesNotBuilt;
