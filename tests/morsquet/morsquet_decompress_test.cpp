@@ -19,11 +19,22 @@ Bytes letters(uint32_t count, uint8_t first = 'a') {
 
 Bytes run_of(uint32_t count, uint8_t first = 'a') { return literal_run(letters(count, first)); }
 
+// Ten full runs: 310 bytes, enough that the items behind them are decoded in
+// the loop's fast stretches rather than by its careful edges.
+Bytes long_prefix() { return repeated(run_of(31), 10); }
+Bytes long_prefix_output() { return repeated(letters(31), 10); }
+const Bytes kLongTail = repeated(run_of(31), 2);
+
+// Matches add four output bytes per stream byte, the fastest any stream can
+// approach the output limit.
+Bytes run_then_matches(uint32_t matches) { return join({run_of(31), repeated(morsquet_token(9), matches), run_of(31)}); }
+
 struct ValidCase {
   std::string name;
   Bytes stream;
   Bytes decoded;
   uint32_t output_limit;  // also the decoded size: each case ends exactly at its limit
+                          // (decoded left empty: the length alone is checked)
 };
 
 std::vector<ValidCase> valid_cases() {
@@ -44,6 +55,9 @@ std::vector<ValidCase> valid_cases() {
       {"RunEndsExactlyAtStreamEnd", bytes_of("\x18" "abc"), bytes_of("abc"), 3},
       {"OutputExactlyAtLimit", join({run_of(9), morsquet_token(9), run_of(31)}),
        join({letters(9), letters(8), letters(31)}), 48},
+      {"DistanceEqualsDecodedBytesInAStretch", join({long_prefix(), morsquet_token(310), kLongTail}),
+       join({long_prefix_output(), letters(8), repeated(letters(31), 2)}), 380},
+      {"MatchesRightUpToTheLimit", run_then_matches(1000), {}, 31 + 8000 + 31},
   };
 }
 
@@ -53,7 +67,9 @@ TEST_P(MorsquetValidStream, DecodesByteForByteInsideItsAllowances) {
   const ValidCase& c = GetParam();
   const DecodeResult checked = decode_guarded(c.stream, c.output_limit);
   ASSERT_EQ(checked.length, c.output_limit);
-  EXPECT_EQ(checked.output, c.decoded);
+  if (!c.decoded.empty()) {
+    EXPECT_EQ(checked.output, c.decoded);
+  }
   // The benchmark's unchecked loop must decode valid streams identically.
   const DecodeResult unchecked = decode_unchecked_guarded(c.stream, c.output_limit);
   EXPECT_EQ(unchecked.length, checked.length);
@@ -91,6 +107,13 @@ std::vector<DamagedCase> damaged_cases() {
       {"RunBeyondOutputLimit", run_of(9), 8},
       {"MatchBeyondOutputLimit", join({run_of(9), morsquet_token(9)}), 16},
       {"DamageAfterValidItems", join({run_of(20), morsquet_token(9), morsquet_token(3)}), 100},
+      // The same damage where the loop runs its fast stretches.
+      {"DistanceOneInAStretch", join({long_prefix(), morsquet_token(1), kLongTail}), 1000},
+      {"DistanceSevenInAStretch", join({long_prefix(), morsquet_token(7), kLongTail}), 1000},
+      {"DistanceOnePastDecodedBytesInAStretch", join({long_prefix(), morsquet_token(311), kLongTail}), 1000},
+      {"MatchesOneByteBeyondTheLimit", run_then_matches(1000), 31 + 8000 + 31 - 1},
+      {"RunOneByteBeyondTheLimit", join({long_prefix(), kLongTail}), 371},
+      {"RunCutOffAfterAStretch", join({long_prefix(), Bytes{0xF8}, letters(5)}), 1000},
   };
 }
 
