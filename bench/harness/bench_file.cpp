@@ -153,16 +153,16 @@ bool obtain_stream(BenchRow& row, const ByteBuffer& file, uint64_t file_hash, co
   if (attempt.result.outcome == EncodeOutcome::kTimedOut) {
     const uint64_t reached = attempt.result.bytes_reached;
     if (reached == 0) {
-      row.note = format_text("encode stopped at %.0f s before its first 64 KiB", options.max_encode_seconds);
+      row.note = format_text("encode stopped at %g s before its first 64 KiB", options.max_encode_seconds);
       return false;
     }
-    std::fprintf(stderr, "  %s / %s: stopped at %.0f s after %" PRIu64 " bytes; encoding that prefix ...\n",
+    std::fprintf(stderr, "  %s / %s: stopped at %g s after %" PRIu64 " bytes; encoding that prefix ...\n",
                  row.file_label.c_str(), engine.name, options.max_encode_seconds, reached);
     row.source = StreamSource::kCapped;
     row.input_bytes = reached;
     input.prefix = prefix_buffer(file, reached);
     input.bytes = input.prefix.data();
-    row.note = format_text("encode stopped at %.0f s (--max-encode-seconds); first %" PRIu64 " bytes measured",
+    row.note = format_text("encode stopped at %g s (--max-encode-seconds); first %" PRIu64 " bytes measured",
                            options.max_encode_seconds, reached);
     // The prefix is the work the first attempt got through, so it takes
     // about as long again; the wider limit only stops a runaway.

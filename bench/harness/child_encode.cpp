@@ -1,12 +1,14 @@
 #include "bench/harness/child_encode.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +81,9 @@ EncodeResult encode_in_child(const Engine& engine, const uint8_t* input, uint64_
   std::fflush(stdout);  // the child must not inherit lines still buffered
   const pid_t child = fork();
   if (child == 0) {
+    // An encode outlives nothing: if the harness is stopped, so is its child.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) _exit(3);
     close(progress_pipe[0]);
     run_child(engine, input, input_size, output.bytes, report_page.bytes, progress_pipe[1], min_seconds,
               max_seconds);
@@ -91,8 +96,10 @@ EncodeResult encode_in_child(const Engine& engine, const uint8_t* input, uint64_
     return result;
   }
 
-  const double deadline = seconds_now() + max_seconds;
+  const double started = seconds_now();
+  const double deadline = started + max_seconds;
   uint64_t progress_lines = 0;
+  uint64_t percent_shown = 0;
   bool timed_out = false;
   for (;;) {
     int wait_ms = -1;
@@ -113,6 +120,12 @@ EncodeResult encode_in_child(const Engine& engine, const uint8_t* input, uint64_
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // the child closed its end: done or dead
     for (ssize_t i = 0; i < got; ++i) progress_lines += text[i] == '\r';
+    // A long encode says how it is getting on, every 10%, on stderr.
+    const uint64_t percent = input_size == 0 ? 100 : progress_lines * kProgressStepBytes * 100 / input_size;
+    if (percent / 10 > percent_shown / 10 && percent < 100) {
+      std::fprintf(stderr, "    %s: %" PRIu64 "%% after %.0f s\n", engine.name, percent, seconds_now() - started);
+      percent_shown = percent;
+    }
   }
   if (timed_out) kill(child, SIGKILL);
   close(progress_pipe[0]);

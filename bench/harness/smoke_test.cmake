@@ -1,6 +1,8 @@
-# Runs quelvoran-bench twice on a small generated file with a stream cache:
-# the first run must encode and verify every engine, the second must reuse
-# the cached streams. Both must exit 0 and write their CSV and SVG.
+# Runs quelvoran-bench on a small generated file with a stream cache: the
+# first run must encode and verify every engine, the second must reuse the
+# cached streams; both exit 0 and write their CSV and SVG. Then a damaged
+# cached stream must fail its round trip at the damaged byte, and an encode
+# deadline too short for any encode must skip the codecs, not hang.
 # Usage: cmake -DBENCH=... -DWORK_DIR=... -P smoke_test.cmake
 
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -48,4 +50,31 @@ string(REGEX MATCHALL "stream reused from the cache" reused "${output}")
 list(LENGTH reused reused_count)
 if(NOT reused_count EQUAL 2)
   message(FATAL_ERROR "the second run reused ${reused_count} streams, not the two codecs' streams")
+endif()
+
+# The input opens with "line 1: ", so the first literal run holds input
+# byte 4, a space, at stream byte 5; a Z there must show up as a difference
+# at input offset 4.
+file(GLOB morsquet_stream ${WORK_DIR}/cache/*.morsquet.Quelvoran)
+execute_process(COMMAND sh -c "printf Z | dd of='${morsquet_stream}' bs=1 seek=5 conv=notrunc status=none"
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "could not damage ${morsquet_stream}")
+endif()
+execute_process(
+  COMMAND ${BENCH} --min-seconds 0.01 --runs 1 --engines morsquet --cache ${WORK_DIR}/cache --no-encode
+          ${WORK_DIR}/smoke-input
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE commentary)
+message("${output}")
+if(NOT status EQUAL 13 OR NOT output MATCHES "round trip differs at offset 4 ")
+  message(FATAL_ERROR "a damaged stream gave status ${status} and no difference at offset 4")
+endif()
+
+execute_process(
+  COMMAND ${BENCH} --min-seconds 0.01 --runs 1 --max-encode-seconds 0.000001 ${WORK_DIR}/smoke-input
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE commentary)
+message("${output}")
+if(NOT status EQUAL 0 OR NOT output MATCHES "Trevalin +73479 +- [- ]*encode stopped"
+   OR NOT output MATCHES "Morsquet +73479 +- [- ]*encode stopped")
+  message(FATAL_ERROR "an encode deadline of a microsecond gave status ${status}")
 endif()

@@ -232,8 +232,8 @@ std::string render_svg_chart(std::span<const BenchRow> rows, const std::string& 
          kWidth, kHeight, kWidth, kHeight);
   append(svg, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
   append(svg,
-         "<text x=\"%.0f\" y=\"34\" font-size=\"20\" font-weight=\"bold\" fill=\"#222\">Compression ratio against "
-         "decode speed</text>\n",
+         "<text x=\"%.0f\" y=\"34\" font-size=\"20\" font-weight=\"bold\" fill=\"#222\">Quelvoran engines: compression ratio "
+         "against decode speed</text>\n",
          kPlotLeft);
   append(svg, "<text x=\"%.0f\" y=\"58\" font-size=\"12.5\" fill=\"#555\">%s</text>\n", kPlotLeft,
          escape_xml(subtitle).c_str());
@@ -266,19 +266,27 @@ std::string render_svg_chart(std::span<const BenchRow> rows, const std::string& 
          kPlotLeft - 52, (kPlotTop + kPlotBottom) / 2);
 
   // memcpy of each input size: the speed no decoder of that size can beat
-  // by much. Its label runs down the line from the top.
+  // by much. Its label runs down the line from the top, on the line's left,
+  // or on its right where the line before is too close for both.
   std::vector<Box> taken;
-  for (size_t i = 0; i < references.size(); ++i) {
-    const double x = x_of(references[i].memcpy_mb_per_s);
+  double previous_x = -1e9;
+  bool previous_on_left = false;
+  for (const SizeReference& reference : references) {
+    const double x = x_of(reference.memcpy_mb_per_s);
+    const bool on_left = !(previous_on_left && x - previous_x < 18.0);
+    const double baseline = on_left ? x - 5 : x + 14;
     append(svg,
            "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"#555\" stroke-width=\"1.3\" "
            "stroke-dasharray=\"6 4\"/>\n",
            x, kPlotTop, x, kPlotBottom);
     append(svg,
            "<text transform=\"translate(%.1f %.0f) rotate(-90)\" font-size=\"11.5\" text-anchor=\"end\" "
-           "fill=\"#444\">memcpy, %s: %.0f MB/s</text>\n",
-           x - 5, kPlotTop + 8, size_text(references[i].bytes).c_str(), references[i].memcpy_mb_per_s);
-    taken.push_back({x - 16, kPlotTop, x + 2, kPlotTop + 200});
+           "fill=\"#444\">memcpy, %s: %s MB/s</text>\n",
+           baseline, kPlotTop + 8, size_text(reference.bytes).c_str(),
+           speed_text(reference.memcpy_mb_per_s).c_str());
+    taken.push_back({baseline - 12, kPlotTop, baseline + 2, kPlotTop + 230});
+    previous_x = x;
+    previous_on_left = on_left;
   }
 
   // Marks first, so that labels keep clear of every mark, not only of the
@@ -298,6 +306,11 @@ std::string render_svg_chart(std::span<const BenchRow> rows, const std::string& 
   // Each mark is labelled with its file, in its engine's colour.
   append(svg, "<g font-size=\"10.5\">\n");
   for (const BenchRow* row : points) {
+    // A copy's marks sit on the memcpy lines; labels there would only
+    // repeat the legend.
+    if (row->stream_bytes == row->input_bytes && decompress_megabytes_per_second(*row) > 0.5 * memcpy_megabytes_per_second(*row)) {
+      continue;
+    }
     const size_t engine = index_of(engines, row->engine_name);
     Box placed;
     if (!place_label(x_of(decompress_megabytes_per_second(*row)), y_of(compression_ratio(*row)),
