@@ -37,7 +37,11 @@ std::vector<const Engine*> chosen_engines(const BenchOptions& options) {
         match = &engine;
       }
     }
-    if (match == nullptr) fail("no engine named '" + name + "'");
+    if (match == nullptr) {
+      std::string built;
+      for (const Engine& engine : all_engines()) built += std::string(built.empty() ? "" : ", ") + engine.name;
+      fail("no engine named '" + name + "' (built: " + built + "; not built: " + kEnginesNotBuilt + ")");
+    }
     chosen.push_back(match);
   }
   return chosen;
