@@ -1,7 +1,8 @@
 #include "morsquet/morsquet.h"
-#include "morsquet/morsquet_compress_literal.h"
+#include "morsquet/morsquet_encode_loop.h"
+#include "morsquet/morsquet_fast_finder.h"
 
 CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                              ProgressMeter& meter) {
-  return morsquet_compress_literal(input_buffer, input_size, output_buffer, meter);
+  return morsquet_encode_loop(input_buffer, input_size, output_buffer, meter, morsquet_find_match_fast);
 }

@@ -1,8 +1,9 @@
 #include "trevalin/trevalin.h"
 
-#include "trevalin/trevalin_compress_literal.h"
+#include "trevalin/trevalin_encode_loop.h"
+#include "trevalin/trevalin_fast_finder.h"
 
 CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                              ProgressMeter& meter) {
-  return trevalin_compress_literal(input_buffer, input_size, output_buffer, meter);
+  return trevalin_encode_loop(input_buffer, input_size, output_buffer, meter, trevalin_find_match_fast);
 }

@@ -1,0 +1,98 @@
+// The product encoders against their literal forms: for every input the two
+// must write the same stream, count the same full runs and print the same
+// progress lines, under every search path.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "morsquet/morsquet.h"
+#include "morsquet/morsquet_compress_literal.h"
+#include "tests/encoders/encoder_inputs.h"
+#include "tests/encoders/encoder_runs.h"
+#include "trevalin/trevalin.h"
+#include "trevalin/trevalin_compress_literal.h"
+
+namespace {
+
+struct Codecs {
+  const char* name;
+  CompressFunction fast;
+  CompressFunction literal;
+};
+
+constexpr Codecs kTrevalin = {"Trevalin", trevalin_compress, trevalin_compress_literal};
+constexpr Codecs kMorsquet = {"Morsquet", morsquet_compress, morsquet_compress_literal};
+
+struct DifferentialCase {
+  std::string name;
+  Codecs codecs;
+  std::function<Bytes()> input;
+};
+
+void PrintTo(const DifferentialCase& c, std::ostream* os) { *os << c.codecs.name << "_" << c.name; }
+
+// Novel bytes around the places where the Morsquet window changes shape: the
+// near tier appears after 49,152 and the window fills at 65,535.
+Bytes morsquet_boundaries_input() {
+  Bytes input = sprinkled_input(200000, 3001, 60, 7);
+  for (const size_t at : {49150u, 49152u, 49160u, 65530u, 65535u, 65541u}) input[at] ^= 0x5A;
+  // Copies of a novel stretch just inside and just outside the near tier.
+  plant_copy(input, 65530, 65530 + 16383, 24);
+  plant_copy(input, 65541, 65541 + 16390, 24);
+  return input;
+}
+
+std::vector<DifferentialCase> differential_cases() {
+  std::vector<DifferentialCase> cases;
+  for (const bool trevalin : {true, false}) {
+    const Codecs codecs = trevalin ? kTrevalin : kMorsquet;
+    // The literal forms search the whole window at every position of random
+    // data: kept small, but past Morsquet's full window.
+    cases.push_back({"Random", codecs, [trevalin] { return random_input(trevalin ? 20000 : 70000, 1); }});
+    cases.push_back({"Text", codecs, [] { return text_input(100000, 2); }});
+    cases.push_back({"Binary", codecs, [] { return binary_input(40000, 3); }});
+    cases.push_back({"ZerosPastEveryWindow", codecs, [] { return Bytes(2200000, 0); }});
+    cases.push_back({"Period13", codecs, [] { return periodic_input(300000, 13, 4); }});
+    cases.push_back({"Period4096", codecs, [] { return periodic_input(300000, 4099, 5); }});
+    cases.push_back({"Sprinkled", codecs, [] { return sprinkled_input(300000, 1001, 300, 6); }});
+    // A period of 8 or 24 puts every earlier copy at a multiple of 8, which
+    // Morsquet passes over, and its literal form restarts its search after
+    // each: kept small.
+    cases.push_back({"Period8", codecs, [] { return periodic_input(1500, 8, 8); }});
+    cases.push_back({"Period24Then16", codecs, [] {
+                       Bytes input = periodic_input(1500, 24, 9);
+                       const Bytes tail = periodic_input(1500, 16, 10);
+                       input.insert(input.end(), tail.begin(), tail.end());
+                       return input;
+                     }});
+    // Short inputs: the tail margin and the first searches.
+    for (const uint32_t size : {0u, 1u, 9u, 10u, 11u, 17u, 18u, 19u, 40u}) {
+      cases.push_back({"Zeros" + std::to_string(size), codecs, [size] { return Bytes(size, 0); }});
+    }
+  }
+  cases.push_back({"WindowBoundaries", kMorsquet, morsquet_boundaries_input});
+  return cases;
+}
+
+class EncoderDifferential : public testing::TestWithParam<DifferentialCase> {};
+
+TEST_P(EncoderDifferential, SameStreamCountsAndProgressOnEveryPath) {
+  const DifferentialCase& c = GetParam();
+  const Bytes input = c.input();
+  const EncoderRun expected = run_encoder(c.codecs.literal, input);
+  for (const SearchPath path : available_search_paths()) {
+    ScopedSearchPath scoped(path);
+    ASSERT_TRUE(scoped.switched);
+    const EncoderRun actual = run_encoder(c.codecs.fast, input);
+    EXPECT_EQ(run_difference(expected, actual), "") << search_path_name(path);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothCodecs, EncoderDifferential, testing::ValuesIn(differential_cases()),
+                         [](const testing::TestParamInfo<DifferentialCase>& param_info) {
+                           return std::string(param_info.param.codecs.name) + "_" + param_info.param.name;
+                         });
+
+}  // namespace
