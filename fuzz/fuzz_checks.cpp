@@ -1,9 +1,11 @@
 #include "fuzz/fuzz_checks.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "driver/buffer_layout.h"
 #include "driver/progress_meter.h"
@@ -19,8 +21,9 @@ constexpr uint32_t kOutputLimit = (1u << 20) - kSlackBytes;
 // the first output byte lands in the leading guard.
 constexpr size_t kLeadingGuardBytes = 4u << 20;
 constexpr size_t kMaxStreamBytes = 4u << 20;
-// A round trip decodes into the same output area as a fuzzed stream.
-constexpr size_t kMaxRoundTripInput = kOutputLimit;
+// Room for a long round trip's input: past 2,097,151 bytes every Trevalin
+// tier has its full span.
+constexpr size_t kMaxRoundTripInput = 3u << 20;
 
 [[noreturn]] __attribute__((format(printf, 2, 3))) void fail(const char* codec_name, const char* format, ...) {
   std::fprintf(stderr, "%s: ", codec_name);
@@ -60,6 +63,11 @@ GuardedArea& round_trip_stream_area() {
   return area;
 }
 
+GuardedArea& round_trip_output_area() {
+  static GuardedArea area = guarded_area_create(kMaxRoundTripInput + kSlackBytes, 0);
+  return area;
+}
+
 std::FILE* discarding_console() {
   static std::FILE* console = std::fopen("/dev/null", "w");
   if (console == nullptr) {
@@ -85,6 +93,60 @@ void expect_output(const FuzzedCodec& codec, const char* which, const uint8_t* d
   if (at != expected.size()) {
     fail(codec.name, "%s: decoded byte %zu is 0x%02x, the format gives 0x%02x", which, at, decoded[at],
          expected[at]);
+  }
+}
+
+void round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
+  const uint32_t input_size = static_cast<uint32_t>(size);
+  // The encoder reads only the input; AddressSanitizer flags a look into
+  // the slack even though the driver would have it there.
+  uint8_t* input = place_with_slack(round_trip_input_area(), data, size);
+  mark_unreadable(input + size, kSlackBytes);
+
+  // The encoder writes only the stream, so its buffer here is the worst case
+  // and no more, ending at the guard; the bytes it must leave alone are
+  // filled so that a stray write shows.
+  constexpr uint8_t kUntouched = 0xA7;
+  const size_t worst_case = worst_case_stream_bytes(input_size);
+  uint8_t* stream = guarded_area_place(round_trip_stream_area(), worst_case);
+  std::memset(stream, kUntouched, worst_case);
+
+  ProgressMeter meter(input_size, discarding_console());
+  const CodecStats stats = codec.compress(input, input_size, stream, meter);
+  if (stats.bytes_written > worst_case) {
+    fail(codec.name, "%u input bytes gave a stream of %u bytes, over the worst case %zu", input_size,
+         stats.bytes_written, worst_case);
+  }
+  for (size_t i = stats.bytes_written; i < worst_case; ++i) {
+    if (stream[i] != kUntouched) {
+      fail(codec.name, "the encoder wrote byte %zu beyond its stream of %u bytes", i, stats.bytes_written);
+    }
+  }
+
+  const uint32_t stream_size = stats.bytes_written;
+  const uint8_t* stream_with_slack = place_with_slack(stream_area(), stream, stream_size);
+  uint8_t* output = guarded_area_place(round_trip_output_area(), size + kSlackBytes);
+  const uint32_t decoded = codec.decompress_limited(stream_with_slack, stream_size, output, input_size);
+  if (decoded != input_size) {
+    fail(codec.name, "%u input bytes encoded to %u stream bytes that decode to %u", input_size, stream_size,
+         decoded);
+  }
+  const size_t mismatch = first_difference(output, data, size);
+  if (mismatch != size) {
+    fail(codec.name, "round trip of %u bytes differs first at byte %zu", input_size, mismatch);
+  }
+
+  // For every input there is exactly one correct stream.
+  const ModelEncode model = codec.model_encode(data, input_size);
+  const size_t common = stream_size < model.stream.size() ? stream_size : model.stream.size();
+  const size_t at = first_difference(stream, model.stream.data(), common);
+  if (at != common || stream_size != model.stream.size()) {
+    fail(codec.name, "for %u input bytes the stream has %u bytes and differs first at byte %zu from the "
+         "correct stream of %zu bytes", input_size, stream_size, at, model.stream.size());
+  }
+  if (codec.counts_full_runs && stats.full_literal_runs != model.full_literal_runs) {
+    fail(codec.name, "full literal runs counted %u, the stream has %u", stats.full_literal_runs,
+         model.full_literal_runs);
   }
 }
 
@@ -139,55 +201,27 @@ void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
 
 void check_round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size, size_t max_input_size) {
   if (size > max_input_size || size > kMaxRoundTripInput) return;
-  const uint32_t input_size = static_cast<uint32_t>(size);
-  // The encoder reads only the input; AddressSanitizer flags a look into
-  // the slack even though the driver would have it there.
-  uint8_t* input = place_with_slack(round_trip_input_area(), data, size);
-  mark_unreadable(input + size, kSlackBytes);
+  round_trip(codec, data, size);
+}
 
-  // The encoder writes only the stream, so its buffer here is the worst case
-  // and no more, ending at the guard; the bytes it must leave alone are
-  // filled so that a stray write shows.
-  constexpr uint8_t kUntouched = 0xA7;
-  const size_t worst_case = worst_case_stream_bytes(input_size);
-  uint8_t* stream = guarded_area_place(round_trip_stream_area(), worst_case);
-  std::memset(stream, kUntouched, worst_case);
+void check_long_round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size, size_t max_length) {
+  constexpr size_t kHeaderBytes = 4;
+  constexpr size_t kEditBytes = 4;
+  if (size < kHeaderBytes || max_length > kMaxRoundTripInput) return;
+  const size_t length = (data[0] | data[1] << 8 | size_t{data[2]} << 16) % (max_length + 1);
+  const size_t edit_count = std::min<size_t>(data[3] & 7u, (size - kHeaderBytes) / kEditBytes);
+  const uint8_t* const edits = data + kHeaderBytes;
+  const uint8_t* const tile = edits + edit_count * kEditBytes;
+  const size_t tile_size = static_cast<size_t>(data + size - tile);
 
-  ProgressMeter meter(input_size, discarding_console());
-  const CodecStats stats = codec.compress(input, input_size, stream, meter);
-  if (stats.bytes_written > worst_case) {
-    fail(codec.name, "%u input bytes gave a stream of %u bytes, over the worst case %zu", input_size,
-         stats.bytes_written, worst_case);
+  static std::vector<uint8_t> input;
+  input.assign(length, 0);
+  if (tile_size > 0) {
+    for (size_t i = 0; i < length; ++i) input[i] = tile[i % tile_size];
   }
-  for (size_t i = stats.bytes_written; i < worst_case; ++i) {
-    if (stream[i] != kUntouched) {
-      fail(codec.name, "the encoder wrote byte %zu beyond its stream of %u bytes", i, stats.bytes_written);
-    }
+  for (size_t e = 0; e < edit_count && length > 0; ++e) {
+    const uint8_t* edit = edits + e * kEditBytes;
+    input[(edit[0] | edit[1] << 8 | size_t{edit[2]} << 16) % length] ^= static_cast<uint8_t>(edit[3] | 1u);
   }
-
-  const uint32_t stream_size = stats.bytes_written;
-  const uint8_t* stream_with_slack = place_with_slack(stream_area(), stream, stream_size);
-  uint8_t* output = guarded_area_place(output_area(), size + kSlackBytes);
-  const uint32_t decoded = codec.decompress_limited(stream_with_slack, stream_size, output, input_size);
-  if (decoded != input_size) {
-    fail(codec.name, "%u input bytes encoded to %u stream bytes that decode to %u", input_size, stream_size,
-         decoded);
-  }
-  const size_t mismatch = first_difference(output, data, size);
-  if (mismatch != size) {
-    fail(codec.name, "round trip of %u bytes differs first at byte %zu", input_size, mismatch);
-  }
-
-  // For every input there is exactly one correct stream.
-  const ModelEncode model = codec.model_encode(data, input_size);
-  const size_t common = stream_size < model.stream.size() ? stream_size : model.stream.size();
-  const size_t at = first_difference(stream, model.stream.data(), common);
-  if (at != common || stream_size != model.stream.size()) {
-    fail(codec.name, "for %u input bytes the stream has %u bytes and differs first at byte %zu from the "
-         "correct stream of %zu bytes", input_size, stream_size, at, model.stream.size());
-  }
-  if (codec.counts_full_runs && stats.full_literal_runs != model.full_literal_runs) {
-    fail(codec.name, "full literal runs counted %u, the stream has %u", stats.full_literal_runs,
-         model.full_literal_runs);
-  }
+  round_trip(codec, input.data(), input.size());
 }

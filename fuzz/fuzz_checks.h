@@ -32,3 +32,11 @@ void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size);
 // byte for byte, no longer than the worst case, and decodes to the input.
 // Inputs longer than max_input_size are skipped: the search is exhaustive.
 void check_round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size, size_t max_input_size);
+
+// A long input built from a short recipe, for what only long inputs reach:
+// the window sliding, the nearer tiers, progress ticks. The recipe is a
+// 3-byte length (taken modulo max_length + 1), a count of point edits
+// (low 3 bits), that many edits of 3 bytes of position and 1 of XOR mask,
+// and a tile repeated to the length. Repeats keep the exhaustive searches
+// short; each edit makes a stretch that no tier but a long scan can match.
+void check_long_round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size, size_t max_length);

@@ -3,7 +3,8 @@
 
 The seeds are the formats' own examples: the example streams of each
 decoder and the example inputs of each encoder, with the streams those
-encoders must write added to the decode seeds, and the search's examples. Run it again after changing
+encoders must write added to the decode seeds, and the search's examples;
+the long round trips get recipes that cross each window's and tier's edges. Run it again after changing
 an example here; the files it writes are committed. Regression inputs found
 by fuzzing sit beside them as regression-*, and this script leaves them be.
 """
@@ -106,6 +107,44 @@ SEARCH = {
 }
 
 
+def long_input(length, tile, edits=()):
+    """The long round trips' recipe: length, edit count, edits, tile."""
+    out = bytearray(length.to_bytes(3, "little"))
+    out.append(len(edits))
+    for position, mask in edits:
+        out += position.to_bytes(3, "little") + bytes([mask])
+    return bytes(out) + tile
+
+
+def pseudo_random(count, seed=12345):
+    """count bytes from a fixed linear congruential generator."""
+    out = bytearray()
+    for _ in range(count):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append(seed >> 16 & 0xFF)
+    return bytes(out)
+
+
+SENTENCE = b"the quick brown fox jumps over the lazy dog; "
+
+TREVALIN_LONG_ROUND_TRIP = {
+    "short": long_input(100, distinct(7)),
+    "sentence-past-the-full-window": long_input(2200000, SENTENCE),
+    "period-20-with-edits-at-the-tier-starts": long_input(
+        2200000, distinct(20), [(1966081, 0x10), (2088961, 0x20), (2097121, 0x40), (2150000, 0x80)]),
+    "period-3000-with-edits": long_input(2200000, pseudo_random(3000), [(1000000, 0x5A), (2100000, 0xA5)]),
+}
+
+MORSQUET_LONG_ROUND_TRIP = {
+    # Every copy at a banned distance: each position scans its whole window.
+    "period-8-every-copy-banned": long_input(20000, A_TO_H),
+    "period-9": long_input(100000, A_TO_H + b"Z"),
+    "period-3001-with-edits-at-the-window-edges": long_input(
+        100000, pseudo_random(3001), [(49153, 0x11), (65535, 0x22), (66000, 0x44), (90000, 0x88)]),
+    "sentence": long_input(100000, SENTENCE),
+}
+
+
 def write(target, seeds):
     folder = CORPUS / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -120,6 +159,8 @@ def main():
     write("trevalin_round_trip", TREVALIN_ROUND_TRIP)
     write("morsquet_decode", MORSQUET_DECODE)
     write("morsquet_round_trip", MORSQUET_ROUND_TRIP)
+    write("trevalin_long_round_trip", TREVALIN_LONG_ROUND_TRIP)
+    write("morsquet_long_round_trip", MORSQUET_LONG_ROUND_TRIP)
     write("search", SEARCH)
 
 

@@ -1,7 +1,8 @@
 #include "fuzz/model_stream.h"
 
+#include <string.h>
+
 #include <cstddef>
-#include <cstring>
 
 void model_write_literal(ModelStreamWriter& writer, uint8_t byte) {
   if (writer.run_count == 31) {
@@ -27,21 +28,8 @@ void model_write_token(ModelStreamWriter& writer, uint32_t value, uint32_t token
   for (uint32_t i = 0; i < token_size; ++i) writer.bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-const uint8_t* model_leftmost_copy(const uint8_t* from, const uint8_t* current, uint32_t n,
-                                   bool (*accept)(uint32_t distance)) {
-  if (current - from < static_cast<ptrdiff_t>(n)) return nullptr;
-  const uint8_t* const last = current - n;
-  const uint8_t* candidate = from;
-  // memchr to the next candidate that starts with the right byte keeps the
-  // naive scan cheap enough to run on every fuzz input.
-  while (candidate <= last) {
-    const void* hit = std::memchr(candidate, current[0], static_cast<size_t>(last - candidate) + 1);
-    if (hit == nullptr) return nullptr;
-    candidate = static_cast<const uint8_t*>(hit);
-    if (std::memcmp(candidate, current, n) == 0 && accept(static_cast<uint32_t>(current - candidate))) {
-      return candidate;
-    }
-    ++candidate;
-  }
-  return nullptr;
+const uint8_t* model_leftmost_copy(const uint8_t* from, const uint8_t* current, uint32_t n) {
+  // memmem runs in linear time whatever the data, so an input built to
+  // defeat a naive scan costs the model no more than any other.
+  return static_cast<const uint8_t*>(memmem(from, static_cast<size_t>(current - from), current, n));
 }

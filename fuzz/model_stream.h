@@ -1,6 +1,6 @@
 // The models the fuzzers hold the codecs to: each format's decoder and
-// encoder written again the slowest, plainest way, byte by byte and with a
-// naive search, straight from the format's rules. They share nothing with the
+// encoder written again the plainest way, byte by byte, searching with the C
+// library or a sorted index, straight from the format's rules. They share nothing with the
 // codecs' own code, so a fast path that drifts from the format shows up as a
 // disagreement. They allocate freely; they never run in the product.
 #pragma once
@@ -48,6 +48,5 @@ void model_close_run(ModelStreamWriter& writer);
 void model_write_token(ModelStreamWriter& writer, uint32_t value, uint32_t token_size);
 
 // Start of the leftmost n-byte copy of current's bytes that lies within
-// [from, current) and whose distance passes accept, or nullptr.
-const uint8_t* model_leftmost_copy(const uint8_t* from, const uint8_t* current, uint32_t n,
-                                   bool (*accept)(uint32_t distance));
+// [from, current), or nullptr.
+const uint8_t* model_leftmost_copy(const uint8_t* from, const uint8_t* current, uint32_t n);

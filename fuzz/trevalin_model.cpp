@@ -12,8 +12,6 @@ struct Tier {
 };
 constexpr Tier kTiers[] = {{2097120, 1}, {2088960, 2}, {1966080, 3}, {0, 3}};
 
-bool any_distance(uint32_t) { return true; }
-
 }  // namespace
 
 ModelDecode trevalin_model_decode(const uint8_t* stream, uint32_t stream_size, uint32_t output_limit) {
@@ -65,7 +63,7 @@ ModelEncode trevalin_model_encode(const uint8_t* input, uint32_t input_size) {
         const uint32_t tier_start = window_base + tier.start;
         if (tier_start >= position) continue;
         for (uint32_t length : {16u, 8u}) {
-          const uint8_t* found = model_leftmost_copy(input + tier_start, current, length, any_distance);
+          const uint8_t* found = model_leftmost_copy(input + tier_start, current, length);
           if (found == nullptr) continue;
           const uint32_t distance = static_cast<uint32_t>(current - found);
           const uint32_t value = (distance << 3) | (length == 16 ? 4u : 0u) | tier.token_size;
