@@ -49,8 +49,8 @@ std::vector<const Engine*> chosen_engines(const BenchOptions& options) {
 
 std::string describe_method(const BenchOptions& options) {
   char text[256];
-  std::snprintf(text, sizeof text, "decode: best of %u runs of at least %g s; encode: ", options.runs,
-                options.min_seconds);
+  std::snprintf(text, sizeof text, "decode: best of %u run%s of at least %g s, beside memcpy; encode: ",
+                options.runs, options.runs == 1 ? "" : "s", options.min_seconds);
   std::string method = text;
   if (options.no_encode) {
     method += "none, cached streams only";
@@ -115,8 +115,8 @@ int main(int argument_count, char** arguments) {
   }
   if (!options.svg_path.empty()) {
     char subtitle[512];
-    std::snprintf(subtitle, sizeof subtitle, "%s; decode best of %u runs of at least %g s; dashed: memcpy of the same bytes",
-                  processor.c_str(), options.runs, options.min_seconds);
+    std::snprintf(subtitle, sizeof subtitle, "%s; decode: best of %u run%s of at least %g s; dashed: memcpy of the same bytes",
+                  processor.c_str(), options.runs, options.runs == 1 ? "" : "s", options.min_seconds);
     const std::string svg = render_svg_chart(rows, subtitle);
     if (!write_output_file(options.svg_path, reinterpret_cast<const uint8_t*>(svg.data()),
                            static_cast<uint32_t>(svg.size()))) {

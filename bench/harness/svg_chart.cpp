@@ -22,7 +22,8 @@ constexpr double kLegendLeft = 800;
 // Colour-blind-safe (Okabe and Ito), in the engines' order.
 const char* const kEngineColours[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
                                       "#E69F00", "#56B4E9", "#999999", "#000000"};
-constexpr size_t kShapeCount = 6;  // each drawn filled, then hollow
+constexpr size_t kShapeCount = 6;
+constexpr size_t kStyleCount = 3;
 
 void append(std::string& svg, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void append(std::string& svg, const char* format, ...) {
@@ -55,10 +56,11 @@ size_t index_of(std::vector<std::string>& names, const std::string& name) {
   return names.size() - 1;
 }
 
-void append_mark(std::string& svg, size_t mark, double x, double y, const char* colour) {
-  const char* fill = mark / kShapeCount % 2 == 0 ? colour : "white";
+// shape picks the outline; style 0 is filled, 1 hollow, 2 hollow with a dot.
+void append_mark(std::string& svg, size_t shape, size_t style, double x, double y, const char* colour) {
+  const char* fill = style == 0 ? colour : "white";
   const double r = 6.0;
-  switch (mark % kShapeCount) {
+  switch (shape % kShapeCount) {
     case 0:
       append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"%.1f\"", x, y, r);
       break;
@@ -89,6 +91,24 @@ void append_mark(std::string& svg, size_t mark, double x, double y, const char* 
     }
   }
   append(svg, " fill=\"%s\" stroke=\"%s\" stroke-width=\"1.6\"/>\n", fill, colour);
+  if (style == 2) append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"1.8\" fill=\"%s\"/>\n", x, y, colour);
+}
+
+// How files are told apart. Names like source-small and source-large share
+// a kind ("source") and differ in size: then the shape shows the kind and
+// the fill the size. Files that do not fit that pattern get a mark each.
+struct FileMarks {
+  bool by_kind_and_size;
+  std::vector<std::string> files;
+  std::vector<std::string> kinds;
+  std::vector<uint64_t> sizes;  // ascending
+  std::vector<size_t> shape_of_file;
+  std::vector<size_t> style_of_file;
+};
+
+std::string file_kind(const std::string& label) {
+  const size_t dash = label.find_last_of('-');
+  return dash == std::string::npos || dash == 0 ? label : label.substr(0, dash);
 }
 
 // Tick values 1, 2, 5 times a power of ten between lo and hi.
@@ -165,6 +185,39 @@ double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
+FileMarks choose_file_marks(std::span<const BenchRow> rows) {
+  FileMarks marks;
+  std::vector<uint64_t> file_sizes;
+  for (const BenchRow& row : rows) {
+    if (std::find(marks.files.begin(), marks.files.end(), row.file_label) != marks.files.end()) continue;
+    marks.files.push_back(row.file_label);
+    file_sizes.push_back(row.file_bytes);
+    index_of(marks.kinds, file_kind(row.file_label));
+    if (std::find(marks.sizes.begin(), marks.sizes.end(), row.file_bytes) == marks.sizes.end()) {
+      marks.sizes.push_back(row.file_bytes);
+    }
+  }
+  std::sort(marks.sizes.begin(), marks.sizes.end());
+  marks.by_kind_and_size = marks.kinds.size() <= kShapeCount && marks.sizes.size() <= kStyleCount;
+  for (size_t i = 0; i < marks.files.size() && marks.by_kind_and_size; ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      const bool same_mark = file_kind(marks.files[i]) == file_kind(marks.files[j]) && file_sizes[i] == file_sizes[j];
+      if (same_mark) marks.by_kind_and_size = false;
+    }
+  }
+  for (size_t i = 0; i < marks.files.size(); ++i) {
+    if (marks.by_kind_and_size) {
+      marks.shape_of_file.push_back(index_of(marks.kinds, file_kind(marks.files[i])));
+      marks.style_of_file.push_back(static_cast<size_t>(
+          std::find(marks.sizes.begin(), marks.sizes.end(), file_sizes[i]) - marks.sizes.begin()));
+    } else {
+      marks.shape_of_file.push_back(i % kShapeCount);
+      marks.style_of_file.push_back(i / kShapeCount % kStyleCount);
+    }
+  }
+  return marks;
+}
+
 struct SizeReference {
   uint64_t bytes;
   double memcpy_mb_per_s;
@@ -175,6 +228,7 @@ struct SizeReference {
 std::string render_svg_chart(std::span<const BenchRow> rows, const std::string& subtitle) {
   std::vector<std::string> engines;
   std::vector<std::string> files;
+  const FileMarks marks = choose_file_marks(rows);
   std::vector<const BenchRow*> points;
   std::vector<std::pair<uint64_t, std::vector<double>>> memcpy_by_size;
   for (const BenchRow& row : rows) {
@@ -299,7 +353,8 @@ std::string render_svg_chart(std::span<const BenchRow> rows, const std::string& 
     append(svg, "<g><title>%s on %s: ratio %.3f, %.0f MB/s (%.0f%% of memcpy)</title>\n",
            escape_xml(row->engine_name).c_str(), escape_xml(row->file_label).c_str(), compression_ratio(*row),
            decompress_megabytes_per_second(*row), percent_of_memcpy(*row));
-    append_mark(svg, file, x, y, kEngineColours[engine % std::size(kEngineColours)]);
+    append_mark(svg, marks.shape_of_file[file], marks.style_of_file[file], x, y,
+                kEngineColours[engine % std::size(kEngineColours)]);
     append(svg, "</g>\n");
     taken.push_back({x - 7, y - 8, x + 7, y + 8});
   }
@@ -341,11 +396,27 @@ std::string render_svg_chart(std::span<const BenchRow> rows, const std::string& 
          kLegendLeft, y - 4, kLegendLeft + 14, y - 4);
   append(svg, "<text x=\"%.0f\" y=\"%.0f\">memcpy, same size</text>\n", kLegendLeft + 22, y);
   y += 34;
-  append(svg, "<text x=\"%.0f\" y=\"%.0f\" font-weight=\"bold\">File</text>\n", kLegendLeft, y);
-  for (size_t i = 0; i < files.size(); ++i) {
-    y += 22;
-    append_mark(svg, i, kLegendLeft + 7, y - 4, "#444");
-    append(svg, "<text x=\"%.0f\" y=\"%.0f\">%s</text>\n", kLegendLeft + 22, y, escape_xml(files[i]).c_str());
+  if (marks.by_kind_and_size) {
+    append(svg, "<text x=\"%.0f\" y=\"%.0f\" font-weight=\"bold\">File</text>\n", kLegendLeft, y);
+    for (size_t i = 0; i < marks.kinds.size(); ++i) {
+      y += 22;
+      append_mark(svg, i, 0, kLegendLeft + 7, y - 4, "#444");
+      append(svg, "<text x=\"%.0f\" y=\"%.0f\">%s</text>\n", kLegendLeft + 22, y, escape_xml(marks.kinds[i]).c_str());
+    }
+    y += 34;
+    append(svg, "<text x=\"%.0f\" y=\"%.0f\" font-weight=\"bold\">Size</text>\n", kLegendLeft, y);
+    for (size_t i = 0; i < marks.sizes.size(); ++i) {
+      y += 22;
+      append_mark(svg, 0, i, kLegendLeft + 7, y - 4, "#444");
+      append(svg, "<text x=\"%.0f\" y=\"%.0f\">%s</text>\n", kLegendLeft + 22, y, size_text(marks.sizes[i]).c_str());
+    }
+  } else {
+    append(svg, "<text x=\"%.0f\" y=\"%.0f\" font-weight=\"bold\">File</text>\n", kLegendLeft, y);
+    for (size_t i = 0; i < marks.files.size(); ++i) {
+      y += 22;
+      append_mark(svg, marks.shape_of_file[i], marks.style_of_file[i], kLegendLeft + 7, y - 4, "#444");
+      append(svg, "<text x=\"%.0f\" y=\"%.0f\">%s</text>\n", kLegendLeft + 22, y, escape_xml(marks.files[i]).c_str());
+    }
   }
   append(svg, "</g>\n</svg>\n");
   return svg;
