@@ -8,17 +8,25 @@
 //
 // Filter. For a block of starts base .. base + 31 it loads the 32 haystack
 // bytes at base + a and the 32 at base + b, compares them with needle[a] and
-// needle[b] broadcast across a vector, ANDs the two compare results and takes
-// one bit per start. A start whose bit is clear holds a byte unlike the
-// needle's and cannot be an occurrence; every occurrence keeps its bit. The
-// set bits are then confirmed in increasing order with full 8-byte compares,
-// so the first one confirmed is the leftmost occurrence: the same answer as a
-// plain left-to-right scan, and as bigram_search.
+// needle[b] broadcast across a vector, and ANDs the results: one lane per
+// start. A start whose lane is clear holds a byte unlike the needle's and
+// cannot be an occurrence; every occurrence keeps its lane. The surviving
+// lanes are confirmed in increasing order with full 8-byte compares, so the
+// first one confirmed is the leftmost occurrence: the same answer as a plain
+// left-to-right scan, and as bigram_search. a and b are the needle's two
+// ends; a third byte joins them when the two let through more than about one
+// non-occurrence per 1,024 starts, as text does, since a failed confirm (a
+// mispredicted branch) costs more than the extra compares.
+//
+// Speed. Most blocks hold no survivor, so two blocks share one test, and the
+// loads of byte a are aligned, which keeps them from splitting across cache
+// lines: the first block is scanned unaligned, then the scan steps to the
+// next aligned start.
 //
 // Bounds. Start i may read haystack[i, i + n) and no further. A block reads up
 // to base + 31 + b with b < n, inside the last start's bytes, so full blocks
 // never over-read. The starts left over at the end get one more block that
-// ends at the last start and overlaps the one before it, its repeated bits
+// ends at the last start and overlaps the one before it, its repeated lanes
 // masked off; when there are fewer than 32 starts in all, a scalar loop
 // tests them one by one.
 //
@@ -29,9 +37,9 @@
 // needle[0] and needle[15]: one pass over the window, never two.
 //
 // Morsquet's banned distances. distance_base - i is a multiple of 8 exactly
-// when i mod 8 equals distance_base mod 8, one start in every 8. Those bits are
-// cleared from each block's mask before any compare, so data repeating every
-// 8 bytes, the worst case for restarting a search after each rejection, costs
+// when i mod 8 equals distance_base mod 8, one start in every 8. Those lanes
+// are cleared in each block before any test, so data repeating every 8
+// bytes, the worst case for restarting a search after each rejection, costs
 // no more than any other data.
 //
 // Dispatch. The first search picks the AVX2 table when the processor has
