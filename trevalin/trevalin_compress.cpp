@@ -5,5 +5,9 @@
 
 CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                              ProgressMeter& meter) {
-  return trevalin_encode_loop(input_buffer, input_size, output_buffer, meter, trevalin_find_match_fast);
+  TrevalinFastFinder finder = trevalin_fast_finder_start(input_size);
+  return trevalin_encode_loop(input_buffer, input_size, output_buffer, meter,
+                              [&finder](const uint8_t* input, uint32_t window_base, uint32_t position) {
+                                return trevalin_find_match_fast(finder, input, window_base, position);
+                              });
 }

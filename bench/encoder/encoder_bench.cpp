@@ -142,13 +142,15 @@ Run run_encoder(const Bytes& input, uint32_t input_size, Stretch stretch, Encode
 Run trevalin_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool literal) {
   return run_encoder(input, input_size, stretch,
                      [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s) {
+                       TrevalinFastFinder finder = trevalin_fast_finder_start(size);
+                       auto fast = [&finder](const uint8_t* input_bytes, uint32_t window_base, uint32_t position) {
+                         return trevalin_find_match_fast(finder, input_bytes, window_base, position);
+                       };
                        if (literal) {
-                         return trevalin_encode_loop(
-                             in, size, out, meter,
-                             stretch_finder(s, trevalin_find_match_literal, trevalin_find_match_fast));
+                         return trevalin_encode_loop(in, size, out, meter,
+                                                     stretch_finder(s, trevalin_find_match_literal, fast));
                        }
-                       return trevalin_encode_loop(
-                           in, size, out, meter, stretch_finder(s, trevalin_find_match_fast, trevalin_find_match_fast));
+                       return trevalin_encode_loop(in, size, out, meter, stretch_finder(s, fast, fast));
                      });
 }
 

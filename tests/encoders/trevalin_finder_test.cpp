@@ -1,0 +1,125 @@
+// The fast Trevalin finder against the literal one, position by position, on
+// random inputs with copies of the needle planted where the tiers meet.
+//
+// Random bytes hold no 8-byte repeat by chance, so the planted copies are the
+// only occurrences. The fast finder answers several positions per scan, so
+// each case is asked from several starting points (the planted position then
+// falls at every place within a batch) and once with gaps between the calls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/fast_search.h"
+#include "tests/encoders/encoder_inputs.h"
+#include "tests/encoders/encoder_runs.h"
+#include "trevalin/trevalin_fast_finder.h"
+#include "trevalin/trevalin_literal_finder.h"
+
+namespace {
+
+// A copy of the needle's first `length` bytes starting at `start`.
+struct Plant {
+  uint32_t start;
+  uint32_t length;
+};
+
+struct FinderCase {
+  std::string name;
+  uint32_t position;  // where the needle is
+  std::vector<Plant> plants;
+  bool found = true;  // whether the needle's position has a match
+};
+
+constexpr uint32_t kFull = 2100000;  // past 2,097,151: the window is full
+constexpr uint32_t kBaseAtFull = kFull - 2097151;
+// How far before and after the needle's position the finders are compared.
+constexpr uint32_t kReach = 7;
+
+std::vector<FinderCase> finder_cases() {
+  return {
+      // Full window: tiers of 31, 8,191, 131,071 and 2,097,151 bytes.
+      {"NearLastCandidate8", kFull, {{kFull - 8, 8}}},
+      {"NearLastCandidate16", kFull, {{kFull - 16, 16}}},
+      {"NearFirstCandidate", kFull, {{kFull - 31, 16}}},
+      {"ShortFirstCandidate", kFull, {{kFull - 32, 8}}},
+      {"ShortTierStart", kFull, {{kFull - 8191, 16}}},
+      {"MidLastCandidate", kFull, {{kFull - 8192, 8}}},
+      {"MidTierStart", kFull, {{kFull - 131071, 8}}},
+      {"FullLastCandidate", kFull, {{kFull - 131072, 16}}},
+      {"WindowBase", kFull, {{kBaseAtFull, 16}}},
+      {"JustBeforeWindowBase", kFull, {{kBaseAtFull - 1, 16}}, false},
+      {"Nearer8BeatsFarther16", kFull, {{kFull - 5000, 16}, {kFull - 20, 8}}},
+      {"Later16BeatsEarlier8", kFull, {{kFull - 7000, 8}, {kFull - 3000, 16}}},
+      {"Leftmost8InTier", kFull, {{kFull - 6000, 8}, {kFull - 4000, 8}}},
+      {"Leftmost16InTier", kFull, {{kFull - 100000, 16}, {kFull - 9000, 16}, {kFull - 120000, 8}}},
+      {"FullTier16Over8", kFull, {{kFull - 2000000, 8}, {kFull - 1000000, 16}}},
+      // While the window fills, the tiers begin at fixed offsets: mid at
+      // 1,966,080, short at 2,088,960, near at 2,097,120.
+      {"MidTierAppears", 1966090, {{1966080, 8}, {1000, 16}}},
+      {"JustBeforeMidTier", 1966090, {{1966079, 8}, {1000, 16}}},
+      {"ShortTierAppears", 2088990, {{2088960, 8}, {2000000, 16}}},
+      {"JustBeforeShortTier", 2088990, {{2088959, 8}, {2000000, 16}}},
+      {"NearTierAppears", 2097140, {{2097120, 8}, {2090000, 16}}},
+      {"NearTierTooShortFor16", 2097130, {{2097121, 8}, {2097114, 16}}},
+      {"WindowStartsMoving", 2097153, {{2, 8}}},
+      {"WindowPassedBy", 2097153, {{1, 16}}, false},
+      // The input's first bytes, where the first anchors have no room before
+      // them, and a window holding only a few starts.
+      {"InputStart", 40, {{0, 8}, {10, 16}}},
+      {"FewStarts", 12, {{0, 8}}},
+  };
+}
+
+Bytes case_input(const FinderCase& c) {
+  Bytes input = random_input(c.position + 64, c.position);
+  for (const Plant& plant : c.plants) plant_copy(input, c.position, plant.start, plant.length);
+  return input;
+}
+
+std::string describe(const TrevalinMatch& m) {
+  return "{" + std::to_string(m.length) + ", " + std::to_string(m.token_bytes) + ", " + std::to_string(m.distance) +
+         "}";
+}
+
+class TrevalinFinder : public testing::TestWithParam<FinderCase> {};
+
+TEST_P(TrevalinFinder, AnswersAsTheLiteralFinderFromEveryStartingPoint) {
+  const FinderCase& c = GetParam();
+  const Bytes input = case_input(c);
+  const uint32_t size = static_cast<uint32_t>(input.size());
+  const uint32_t first = c.position > kReach ? c.position - kReach : 0;
+  const uint32_t last = c.position + kReach;
+  std::vector<std::string> expected;
+  for (uint32_t p = first; p <= last; ++p) {
+    expected.push_back(describe(trevalin_find_match_literal(input.data(), trevalin_window_base(p), p)));
+  }
+  // The case must reach the tier it was written for.
+  EXPECT_EQ(expected[c.position - first] != describe({0, 0, 0}), c.found) << expected[c.position - first];
+
+  for (const SearchPath path : available_search_paths()) {
+    ScopedSearchPath scoped(path);
+    ASSERT_TRUE(scoped.switched);
+    // Consecutive calls from each of the first positions.
+    for (uint32_t start = first; start < first + kTrevalinBatchPositions && start <= c.position; ++start) {
+      TrevalinFastFinder finder = trevalin_fast_finder_start(size);
+      for (uint32_t p = start; p <= last; ++p) {
+        ASSERT_EQ(describe(trevalin_find_match_fast(finder, input.data(), trevalin_window_base(p), p)),
+                  expected[p - first])
+            << search_path_name(path) << ", position " << p << ", calls from " << start;
+      }
+    }
+    // Calls with gaps, as after matches.
+    TrevalinFastFinder finder = trevalin_fast_finder_start(size);
+    for (uint32_t p = first; p <= last; p += 3) {
+      ASSERT_EQ(describe(trevalin_find_match_fast(finder, input.data(), trevalin_window_base(p), p)),
+                expected[p - first])
+          << search_path_name(path) << ", position " << p << ", every third";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlantedCopies, TrevalinFinder, testing::ValuesIn(finder_cases()),
+                         [](const testing::TestParamInfo<FinderCase>& param_info) { return param_info.param.name; });
+
+}  // namespace
