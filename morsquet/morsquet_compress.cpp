@@ -4,5 +4,9 @@
 
 CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                              ProgressMeter& meter) {
-  return morsquet_encode_loop(input_buffer, input_size, output_buffer, meter, morsquet_find_match_fast);
+  MorsquetFastFinder finder = morsquet_fast_finder_start(input_size);
+  return morsquet_encode_loop(input_buffer, input_size, output_buffer, meter,
+                              [&finder](const uint8_t* input, uint32_t window_base, uint32_t position) {
+                                return morsquet_find_match_fast(finder, input, window_base, position);
+                              });
 }

@@ -15,15 +15,15 @@
 
 namespace {
 
-bool passes(const uint8_t* haystack, uint32_t anchor, const AnchorFilter& filter) {
-  for (uint32_t k = 0; k < kAnchorFilterBytes; ++k) {
+bool passes(const uint8_t* haystack, uint32_t anchor, const TrevalinAnchorFilter& filter) {
+  for (uint32_t k = 0; k < kTrevalinAnchorFilterBytes; ++k) {
     if (haystack[anchor + filter.offsets[k]] != filter.bytes[k]) return false;
   }
   return true;
 }
 
 // Bits for the anchors base .. base + count - 1, tested one by one.
-uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, uint32_t count, const AnchorFilter& filter) {
+uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, uint32_t count, const TrevalinAnchorFilter& filter) {
   uint32_t mask = 0;
   for (uint32_t k = 0; k < count; ++k) {
     if (passes(haystack, base + k, filter)) mask |= 1u << k;
@@ -32,27 +32,27 @@ uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, uint32_t count, con
 }
 
 // The range holds fewer than 32 anchors from lo: no block fits.
-AnchorBlock scalar_block(const uint8_t* haystack, uint32_t base, uint32_t end, const AnchorFilter& filter) {
+TrevalinAnchorBlock scalar_block(const uint8_t* haystack, uint32_t base, uint32_t end, const TrevalinAnchorFilter& filter) {
   return {base, scalar_mask(haystack, base, end - base, filter)};
 }
 
-AnchorBlock portable_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                       const AnchorFilter& filter) {
+TrevalinAnchorBlock portable_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                                       const TrevalinAnchorFilter& filter) {
   uint32_t base = from;
-  while (end - base >= kAnchorBlock) {
-    const uint32_t mask = scalar_mask(haystack, base, kAnchorBlock, filter);
+  while (end - base >= kTrevalinAnchorBlock) {
+    const uint32_t mask = scalar_mask(haystack, base, kTrevalinAnchorBlock, filter);
     if (mask != 0) return {base, mask};
-    base += kAnchorBlock;
+    base += kTrevalinAnchorBlock;
   }
   if (base == end) return {end, 0};
-  if (end - lo < kAnchorBlock) return scalar_block(haystack, base, end, filter);
-  const uint32_t last = end - kAnchorBlock;
-  return {last, scalar_mask(haystack, last, kAnchorBlock, filter) & (~0u << (base - last))};
+  if (end - lo < kTrevalinAnchorBlock) return scalar_block(haystack, base, end, filter);
+  const uint32_t last = end - kTrevalinAnchorBlock;
+  return {last, scalar_mask(haystack, last, kTrevalinAnchorBlock, filter) & (~0u << (base - last))};
 }
 
 #if defined(__x86_64__)
 
-static_assert(kAnchorFilterBytes == 3, "the vector probes below test three bytes");
+static_assert(kTrevalinAnchorFilterBytes == 3, "the vector probes below test three bytes");
 
 // The probes spell out their three compares: a loop over an array of
 // vectors is left rolled at -O2, reloading every operand per block.
@@ -61,7 +61,7 @@ struct Sse2Probe {
   uint32_t offset0, offset1, offset2;
 };
 
-inline Sse2Probe sse2_probe(const AnchorFilter& filter) {
+inline Sse2Probe sse2_probe(const TrevalinAnchorFilter& filter) {
   return {_mm_set1_epi8(static_cast<char>(filter.bytes[0])), _mm_set1_epi8(static_cast<char>(filter.bytes[1])),
           _mm_set1_epi8(static_cast<char>(filter.bytes[2])), filter.offsets[0], filter.offsets[1], filter.offsets[2]};
 }
@@ -79,18 +79,18 @@ inline uint32_t sse2_mask(const uint8_t* haystack, uint32_t base, const Sse2Prob
   return sse2_half_mask(haystack + base, probe) | sse2_half_mask(haystack + base + 16, probe) << 16;
 }
 
-AnchorBlock sse2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                   const AnchorFilter& filter) {
+TrevalinAnchorBlock sse2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                                   const TrevalinAnchorFilter& filter) {
   const Sse2Probe probe = sse2_probe(filter);
   uint32_t base = from;
-  while (end - base >= kAnchorBlock) {
+  while (end - base >= kTrevalinAnchorBlock) {
     const uint32_t mask = sse2_mask(haystack, base, probe);
     if (mask != 0) return {base, mask};
-    base += kAnchorBlock;
+    base += kTrevalinAnchorBlock;
   }
   if (base == end) return {end, 0};
-  if (end - lo < kAnchorBlock) return scalar_block(haystack, base, end, filter);
-  const uint32_t last = end - kAnchorBlock;
+  if (end - lo < kTrevalinAnchorBlock) return scalar_block(haystack, base, end, filter);
+  const uint32_t last = end - kTrevalinAnchorBlock;
   return {last, sse2_mask(haystack, last, probe) & (~0u << (base - last))};
 }
 
@@ -101,7 +101,7 @@ struct Avx2Probe {
   uint32_t offset0, offset1, offset2;
 };
 
-QUELVORAN_AVX2 inline Avx2Probe avx2_probe(const AnchorFilter& filter) {
+QUELVORAN_AVX2 inline Avx2Probe avx2_probe(const TrevalinAnchorFilter& filter) {
   return {_mm256_set1_epi8(static_cast<char>(filter.bytes[0])), _mm256_set1_epi8(static_cast<char>(filter.bytes[1])),
           _mm256_set1_epi8(static_cast<char>(filter.bytes[2])), filter.offsets[0], filter.offsets[1],
           filter.offsets[2]};
@@ -119,33 +119,33 @@ QUELVORAN_AVX2 inline uint32_t avx2_mask(const uint8_t* haystack, uint32_t base,
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(e0, e1), e2)));
 }
 
-QUELVORAN_AVX2 AnchorBlock avx2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from,
-                                                  uint32_t end, const AnchorFilter& filter) {
+QUELVORAN_AVX2 TrevalinAnchorBlock avx2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from,
+                                                  uint32_t end, const TrevalinAnchorFilter& filter) {
   const Avx2Probe probe = avx2_probe(filter);
   uint32_t base = from;
   // Four blocks per branch: most blocks hold no passing anchor, and the loop
   // is then bound by its own overhead.
-  while (end - base >= 4 * kAnchorBlock) {
+  while (end - base >= 4 * kTrevalinAnchorBlock) {
     const uint32_t m0 = avx2_mask(haystack, base, probe);
-    const uint32_t m1 = avx2_mask(haystack, base + kAnchorBlock, probe);
-    const uint32_t m2 = avx2_mask(haystack, base + 2 * kAnchorBlock, probe);
-    const uint32_t m3 = avx2_mask(haystack, base + 3 * kAnchorBlock, probe);
+    const uint32_t m1 = avx2_mask(haystack, base + kTrevalinAnchorBlock, probe);
+    const uint32_t m2 = avx2_mask(haystack, base + 2 * kTrevalinAnchorBlock, probe);
+    const uint32_t m3 = avx2_mask(haystack, base + 3 * kTrevalinAnchorBlock, probe);
     if ((m0 | m1 | m2 | m3) != 0) [[unlikely]] {
       if (m0 != 0) return {base, m0};
-      if (m1 != 0) return {base + kAnchorBlock, m1};
-      if (m2 != 0) return {base + 2 * kAnchorBlock, m2};
-      return {base + 3 * kAnchorBlock, m3};
+      if (m1 != 0) return {base + kTrevalinAnchorBlock, m1};
+      if (m2 != 0) return {base + 2 * kTrevalinAnchorBlock, m2};
+      return {base + 3 * kTrevalinAnchorBlock, m3};
     }
-    base += 4 * kAnchorBlock;
+    base += 4 * kTrevalinAnchorBlock;
   }
-  while (end - base >= kAnchorBlock) {
+  while (end - base >= kTrevalinAnchorBlock) {
     const uint32_t mask = avx2_mask(haystack, base, probe);
     if (mask != 0) return {base, mask};
-    base += kAnchorBlock;
+    base += kTrevalinAnchorBlock;
   }
   if (base == end) return {end, 0};
-  if (end - lo < kAnchorBlock) return scalar_block(haystack, base, end, filter);
-  const uint32_t last = end - kAnchorBlock;
+  if (end - lo < kTrevalinAnchorBlock) return scalar_block(haystack, base, end, filter);
+  const uint32_t last = end - kTrevalinAnchorBlock;
   return {last, avx2_mask(haystack, last, probe) & (~0u << (base - last))};
 }
 
@@ -155,7 +155,7 @@ QUELVORAN_AVX2 AnchorBlock avx2_next_anchor_block(const uint8_t* haystack, uint3
 
 }  // namespace
 
-NextAnchorBlock next_anchor_block_for_active_path() {
+TrevalinNextAnchorBlock trevalin_next_anchor_block_for_active_path() {
   switch (active_search_path()) {
 #if defined(__x86_64__)
     case SearchPath::kAvx2:

@@ -15,18 +15,18 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t kAnchorFilterBytes = 3;
-inline constexpr uint32_t kAnchorBlock = 32;
+inline constexpr uint32_t kTrevalinAnchorFilterBytes = 3;
+inline constexpr uint32_t kTrevalinAnchorBlock = 32;
 
 // An anchor a passes when haystack[a + offsets[k]] == bytes[k] for every k.
-struct AnchorFilter {
-  uint8_t bytes[kAnchorFilterBytes];
-  uint32_t offsets[kAnchorFilterBytes];
+struct TrevalinAnchorFilter {
+  uint8_t bytes[kTrevalinAnchorFilterBytes];
+  uint32_t offsets[kTrevalinAnchorFilterBytes];
 };
 
 // Anchors base .. base + 31; bit k of mask set for anchor base + k passing
 // the filter. mask 0: no anchor left in the range.
-struct AnchorBlock {
+struct TrevalinAnchorBlock {
   uint32_t base;
   uint32_t mask;
 };
@@ -36,8 +36,8 @@ struct AnchorBlock {
 // may go on from base + 32. Blocks may reach back as far as lo.
 // REQUIRES: lo <= from <= end; haystack[a + offsets[k]] readable for every
 // anchor a in [lo, end) and every k.
-using NextAnchorBlock = AnchorBlock (*)(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                        const AnchorFilter& filter);
+using TrevalinNextAnchorBlock = TrevalinAnchorBlock (*)(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                                        const TrevalinAnchorFilter& filter);
 
 // The variant of the active search path.
-NextAnchorBlock next_anchor_block_for_active_path();
+TrevalinNextAnchorBlock trevalin_next_anchor_block_for_active_path();

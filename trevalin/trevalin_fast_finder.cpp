@@ -23,8 +23,8 @@ constexpr uint32_t kAllNeedles = (1u << kBatch) - 1;
 // the place of the byte input[p + kAnchorLag], the first byte every needle of
 // the batch holds. The filter tests shared bytes at these offsets from it.
 constexpr uint32_t kAnchorLag = kBatch - 1;
-constexpr uint32_t kFilterOffsets[kAnchorFilterBytes] = {0, 1, 2};
-static_assert(kFilterOffsets[kAnchorFilterBytes - 1] + kAnchorLag < kTrevalinShortMatchBytes,
+constexpr uint32_t kFilterOffsets[kTrevalinAnchorFilterBytes] = {0, 1, 2};
+static_assert(kFilterOffsets[kTrevalinAnchorFilterBytes - 1] + kAnchorLag < kTrevalinShortMatchBytes,
               "the filter must test bytes every needle of the batch holds");
 
 constexpr uint32_t kNone = kNoOccurrence;
@@ -151,7 +151,7 @@ uint32_t needles_at_anchor(const uint8_t* input, uint32_t anchor, const uint8_t*
 // is left or the anchors run out.
 template <bool kVectorCompare>
 uint32_t scan_far_tier(const uint8_t* input, const Needle (&needles)[kBatch], uint32_t wanted, uint32_t tier_offset,
-                       const AnchorFilter& filter, NextAnchorBlock next_anchor_block, TierHits (&hits)[kBatch]) {
+                       const TrevalinAnchorFilter& filter, TrevalinNextAnchorBlock next_anchor_block, TierHits (&hits)[kBatch]) {
   // Each needle's starts as anchors: [anchor_lo, anchor_end). With a full
   // window these are the same for every needle; [core_lo, core_end) is
   // where they all overlap.
@@ -178,7 +178,7 @@ uint32_t scan_far_tier(const uint8_t* input, const Needle (&needles)[kBatch], ui
   uint32_t found = 0;
   uint32_t from = lo;
   while (scanning != 0 && from < end) {
-    const AnchorBlock block = next_anchor_block(input, lo, from, end, filter);
+    const TrevalinAnchorBlock block = next_anchor_block(input, lo, from, end, filter);
     for (uint32_t mask = block.mask; mask != 0 && scanning != 0; mask &= mask - 1) {
       const uint32_t anchor = block.base + static_cast<uint32_t>(std::countr_zero(mask));
       uint32_t in_range = scanning;
@@ -212,7 +212,7 @@ uint32_t scan_far_tier(const uint8_t* input, const Needle (&needles)[kBatch], ui
         }
       }
     }
-    from = block.mask == 0 ? end : block.base + kAnchorBlock;
+    from = block.mask == 0 ? end : block.base + kTrevalinAnchorBlock;
   }
   return found;
 }
@@ -247,12 +247,12 @@ void answer_batch(TrevalinFastFinder& finder, const uint8_t* input, uint32_t pos
     clear_tier(needle, tier_start);
   }
 
-  AnchorFilter filter;
-  for (uint32_t k = 0; k < kAnchorFilterBytes; ++k) {
+  TrevalinAnchorFilter filter;
+  for (uint32_t k = 0; k < kTrevalinAnchorFilterBytes; ++k) {
     filter.offsets[k] = kFilterOffsets[k];
     filter.bytes[k] = input[position + kAnchorLag + kFilterOffsets[k]];
   }
-  const NextAnchorBlock next_anchor_block = next_anchor_block_for_active_path();
+  const TrevalinNextAnchorBlock next_anchor_block = trevalin_next_anchor_block_for_active_path();
   // The portable path compares without vectors throughout, as a processor
   // without them would.
   const bool vector_compare = active_search_path() != SearchPath::kPortable;

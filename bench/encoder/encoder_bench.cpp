@@ -157,13 +157,15 @@ Run trevalin_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool 
 Run morsquet_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool literal) {
   return run_encoder(input, input_size, stretch,
                      [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s) {
+                       MorsquetFastFinder finder = morsquet_fast_finder_start(size);
+                       auto fast = [&finder](const uint8_t* input_bytes, uint32_t window_base, uint32_t position) {
+                         return morsquet_find_match_fast(finder, input_bytes, window_base, position);
+                       };
                        if (literal) {
-                         return morsquet_encode_loop(
-                             in, size, out, meter,
-                             stretch_finder(s, morsquet_find_match_literal, morsquet_find_match_fast));
+                         return morsquet_encode_loop(in, size, out, meter,
+                                                     stretch_finder(s, morsquet_find_match_literal, fast));
                        }
-                       return morsquet_encode_loop(
-                           in, size, out, meter, stretch_finder(s, morsquet_find_match_fast, morsquet_find_match_fast));
+                       return morsquet_encode_loop(in, size, out, meter, stretch_finder(s, fast, fast));
                      });
 }
 
