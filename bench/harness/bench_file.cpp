@@ -117,7 +117,9 @@ bool obtain_stream(BenchRow& row, const ByteBuffer& file, uint64_t file_hash, co
   if (caching) {
     // A stream of the whole file serves even where a prefix was asked for.
     const uint64_t candidates[2] = {row.file_bytes, row.input_bytes};
-    for (const uint64_t bytes : candidates) {
+    const size_t candidate_count = row.input_bytes == row.file_bytes ? 1 : 2;
+    for (size_t candidate = 0; candidate < candidate_count; ++candidate) {
+      const uint64_t bytes = candidates[candidate];
       const uint64_t hash = bytes == row.file_bytes ? file_hash : fnv1a_hash(file.data(), bytes);
       std::optional<CachedStream> cached =
           load_cached_stream(cache_stream_path(options.cache_dir, row.file_label, bytes, hash, engine.cache_tag));
