@@ -17,8 +17,8 @@ namespace {
 // stream of the inputs libFuzzer makes is cut short by it; the output area,
 // limit plus slack, is then exactly 1 MiB and starts at its leading guard.
 constexpr uint32_t kOutputLimit = (1u << 20) - kSlackBytes;
-// The farthest a Trevalin match can reach back, rounded up: a read before
-// the first output byte lands in the leading guard.
+// Beyond the farthest a Trevalin match reaches back (2,097,151 bytes), so a
+// read before the first output byte lands in the leading guard.
 constexpr size_t kLeadingGuardBytes = 4u << 20;
 constexpr size_t kMaxStreamBytes = 4u << 20;
 // Room for a long round trip's input: past 2,097,151 bytes every Trevalin
