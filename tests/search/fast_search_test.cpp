@@ -112,6 +112,35 @@ TEST_P(EverySearchPath, SkippingMultiplesOf8MatchesAPlainScan) {
   }
 }
 
+// The vector paths align their loads to the haystack's address, so the same
+// bytes are searched from every offset within a 32-byte line.
+TEST_P(EverySearchPath, FindsTheSameFromEveryAddressAlignment) {
+  constexpr uint32_t kBytes = 400;
+  for (const HaystackKind kind : {HaystackKind::kRandom, HaystackKind::kTwoLetters}) {
+    const std::vector<uint8_t> bytes = make_haystack(kind, kBytes, 77);
+    const GuardedBytes guarded(bytes.data(), bytes.size());
+    for (uint32_t shift = 0; shift < 32; ++shift) {
+      const uint8_t* const haystack = guarded.data() + shift;
+      const uint32_t length = kBytes - shift;
+      const std::vector<uint8_t> shifted(bytes.begin() + shift, bytes.end());
+      for (const Needle& needle : make_needles(shifted, length - 15, shift)) {
+        SCOPED_TRACE(std::string(haystack_kind_name(kind)) + " shift " + std::to_string(shift));
+        const uint32_t first16 = plain_leftmost(haystack, length - 15, needle.data(), 16);
+        const uint32_t first8 = plain_leftmost(haystack, length - 7, needle.data(), 8);
+        EXPECT_EQ(fast_search(haystack, length, needle.data(), 8), first8);
+        EXPECT_EQ(fast_search(haystack, length, needle.data(), 16), first16);
+        const SearchHit expected = first16 != kNoOccurrence ? SearchHit{first16, 16}
+                                   : first8 != kNoOccurrence ? SearchHit{first8, 8}
+                                                             : kNoHit;
+        EXPECT_EQ(fast_search_16_or_8(haystack, length - 15, length - 7, needle.data()), expected);
+        EXPECT_EQ(
+            fast_search_8_skipping_multiples_of_8(haystack, length - 7, needle.data(), length),
+            plain_leftmost_skipping_multiples_of_8(haystack, length - 7, needle.data(), length));
+      }
+    }
+  }
+}
+
 // Two tiny worked cases with the needle right after its haystack, as the
 // Morsquet encoder lays them out.
 TEST_P(EverySearchPath, PassesOverACopyExactly8BytesBack) {
