@@ -29,16 +29,26 @@ SearchHit portable_search_16_or_8(const uint8_t* haystack, uint32_t count16, uin
 uint32_t portable_search_8_skipping_multiples_of_8(const uint8_t* haystack, uint32_t count,
                                                    const uint8_t* needle,
                                                    uint32_t distance_base) {
-  if (count == 0) return kNoOccurrence;
-  const uint32_t first = bigram_search(haystack, count + 7, needle, 8);
-  if (first == kNoOccurrence) return kNoOccurrence;
-  // Restarting bigram_search after each rejected occurrence would clear its
-  // 64 KiB table every time, and data repeating every 8 bytes rejects one
-  // start in eight; plain loads cost at most one compare per remaining start.
-  const uint64_t word = load64(needle);
   const uint32_t banned_residue = distance_base & 7;
-  for (uint32_t i = first; i < count; ++i) {
-    if ((i & 7) != banned_residue && load64(haystack + i) == word) return i;
+  const uint64_t word = load64(needle);
+  // Restarting bigram_search past a rejected occurrence keeps its skips but
+  // clears its 64 KiB table each time. So after each rejection a short
+  // stretch of starts is compared with plain loads first, for less than the
+  // cost of one clear, and only then does bigram_search take over again: data
+  // repeating every 8 bytes, which rejects one start in eight, then clears the
+  // table once per stretch instead of once per rejection.
+  constexpr uint32_t kPlainStretch = 256;
+  uint32_t from = 0;
+  while (from < count) {
+    const uint32_t found = bigram_search(haystack + from, count - from + 7, needle, 8);
+    if (found == kNoOccurrence) return kNoOccurrence;
+    const uint32_t rejected = from + found;
+    if ((rejected & 7) != banned_residue) return rejected;
+    const uint32_t stretch_end = count - rejected > kPlainStretch ? rejected + kPlainStretch : count;
+    for (uint32_t i = rejected + 1; i < stretch_end; ++i) {
+      if ((i & 7) != banned_residue && load64(haystack + i) == word) return i;
+    }
+    from = stretch_end;
   }
   return kNoOccurrence;
 }
