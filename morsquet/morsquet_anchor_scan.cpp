@@ -37,12 +37,13 @@ uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, uint32_t count, con
 }
 
 // The range holds fewer than 32 anchors from lo: no block fits.
-MorsquetAnchorBlock scalar_block(const uint8_t* haystack, uint32_t base, uint32_t end, const MorsquetAnchorFilter& filter) {
+MorsquetAnchorBlock scalar_block(const uint8_t* haystack, uint32_t base, uint32_t end,
+                                 const MorsquetAnchorFilter& filter) {
   return {base, scalar_mask(haystack, base, end - base, filter)};
 }
 
 MorsquetAnchorBlock portable_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                       const MorsquetAnchorFilter& filter) {
+                                               const MorsquetAnchorFilter& filter) {
   uint32_t base = from;
   while (end - base >= kMorsquetAnchorBlock) {
     const uint32_t mask = scalar_mask(haystack, base, kMorsquetAnchorBlock, filter);
@@ -68,8 +69,12 @@ struct Sse2Probe {
 };
 
 inline Sse2Probe sse2_probe(const MorsquetAnchorFilter& filter) {
-  return {_mm_set1_epi8(static_cast<char>(filter.bytes[0])), _mm_set1_epi8(static_cast<char>(filter.bytes[1])),
-          _mm_set1_epi8(static_cast<char>(filter.bytes[2])), filter.offsets[0], filter.offsets[1], filter.offsets[2],
+  return {_mm_set1_epi8(static_cast<char>(filter.bytes[0])),
+          _mm_set1_epi8(static_cast<char>(filter.bytes[1])),
+          _mm_set1_epi8(static_cast<char>(filter.bytes[2])),
+          filter.offsets[0],
+          filter.offsets[1],
+          filter.offsets[2],
           filter.banned_residue};
 }
 
@@ -88,7 +93,7 @@ inline uint32_t sse2_mask(const uint8_t* haystack, uint32_t base, const Sse2Prob
 }
 
 MorsquetAnchorBlock sse2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                   const MorsquetAnchorFilter& filter) {
+                                           const MorsquetAnchorFilter& filter) {
   const Sse2Probe probe = sse2_probe(filter);
   uint32_t base = from;
   while (end - base >= kMorsquetAnchorBlock) {
@@ -111,9 +116,13 @@ struct Avx2Probe {
 };
 
 QUELVORAN_AVX2 inline Avx2Probe avx2_probe(const MorsquetAnchorFilter& filter) {
-  return {_mm256_set1_epi8(static_cast<char>(filter.bytes[0])), _mm256_set1_epi8(static_cast<char>(filter.bytes[1])),
-          _mm256_set1_epi8(static_cast<char>(filter.bytes[2])), filter.offsets[0], filter.offsets[1],
-          filter.offsets[2], filter.banned_residue};
+  return {_mm256_set1_epi8(static_cast<char>(filter.bytes[0])),
+          _mm256_set1_epi8(static_cast<char>(filter.bytes[1])),
+          _mm256_set1_epi8(static_cast<char>(filter.bytes[2])),
+          filter.offsets[0],
+          filter.offsets[1],
+          filter.offsets[2],
+          filter.banned_residue};
 }
 
 QUELVORAN_AVX2 inline __m256i avx2_load(const uint8_t* at) {
@@ -125,13 +134,12 @@ QUELVORAN_AVX2 inline uint32_t avx2_mask(const uint8_t* haystack, uint32_t base,
   const __m256i e0 = _mm256_cmpeq_epi8(avx2_load(at + probe.offset0), probe.byte0);
   const __m256i e1 = _mm256_cmpeq_epi8(avx2_load(at + probe.offset1), probe.byte1);
   const __m256i e2 = _mm256_cmpeq_epi8(avx2_load(at + probe.offset2), probe.byte2);
-  const uint32_t mask =
-      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(e0, e1), e2)));
+  const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(e0, e1), e2)));
   return mask & ~banned_bits(base, probe.banned_residue);
 }
 
 QUELVORAN_AVX2 MorsquetAnchorBlock avx2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from,
-                                                  uint32_t end, const MorsquetAnchorFilter& filter) {
+                                                          uint32_t end, const MorsquetAnchorFilter& filter) {
   const Avx2Probe probe = avx2_probe(filter);
   uint32_t base = from;
   // Four blocks per branch: most blocks hold no passing anchor, and the loop

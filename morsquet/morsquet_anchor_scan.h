@@ -44,8 +44,8 @@ struct MorsquetAnchorBlock {
 // may go on from base + 32. Blocks may reach back as far as lo.
 // REQUIRES: lo <= from <= end; haystack[a + offsets[k]] readable for every
 // anchor a in [lo, end) and every k.
-using MorsquetNextAnchorBlock = MorsquetAnchorBlock (*)(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                        const MorsquetAnchorFilter& filter);
+using MorsquetNextAnchorBlock = MorsquetAnchorBlock (*)(const uint8_t* haystack, uint32_t lo, uint32_t from,
+                                                        uint32_t end, const MorsquetAnchorFilter& filter);
 
 // The variant of the active search path.
 MorsquetNextAnchorBlock morsquet_next_anchor_block_for_active_path();

@@ -1,6 +1,6 @@
 // The Morsquet match finder the product uses. It returns the same distance as
-// morsquet_find_match_literal at every position, reading each window byte at
-// most once for several positions at a time.
+// morsquet_find_match_literal at every position, but scans the window once
+// for several positions instead of once or more for each.
 //
 // Facts that let it skip work without changing any answer:
 //

@@ -32,12 +32,13 @@ uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, uint32_t count, con
 }
 
 // The range holds fewer than 32 anchors from lo: no block fits.
-TrevalinAnchorBlock scalar_block(const uint8_t* haystack, uint32_t base, uint32_t end, const TrevalinAnchorFilter& filter) {
+TrevalinAnchorBlock scalar_block(const uint8_t* haystack, uint32_t base, uint32_t end,
+                                 const TrevalinAnchorFilter& filter) {
   return {base, scalar_mask(haystack, base, end - base, filter)};
 }
 
 TrevalinAnchorBlock portable_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                       const TrevalinAnchorFilter& filter) {
+                                               const TrevalinAnchorFilter& filter) {
   uint32_t base = from;
   while (end - base >= kTrevalinAnchorBlock) {
     const uint32_t mask = scalar_mask(haystack, base, kTrevalinAnchorBlock, filter);
@@ -62,8 +63,12 @@ struct Sse2Probe {
 };
 
 inline Sse2Probe sse2_probe(const TrevalinAnchorFilter& filter) {
-  return {_mm_set1_epi8(static_cast<char>(filter.bytes[0])), _mm_set1_epi8(static_cast<char>(filter.bytes[1])),
-          _mm_set1_epi8(static_cast<char>(filter.bytes[2])), filter.offsets[0], filter.offsets[1], filter.offsets[2]};
+  return {_mm_set1_epi8(static_cast<char>(filter.bytes[0])),
+          _mm_set1_epi8(static_cast<char>(filter.bytes[1])),
+          _mm_set1_epi8(static_cast<char>(filter.bytes[2])),
+          filter.offsets[0],
+          filter.offsets[1],
+          filter.offsets[2]};
 }
 
 inline __m128i sse2_load(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
@@ -80,7 +85,7 @@ inline uint32_t sse2_mask(const uint8_t* haystack, uint32_t base, const Sse2Prob
 }
 
 TrevalinAnchorBlock sse2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                   const TrevalinAnchorFilter& filter) {
+                                           const TrevalinAnchorFilter& filter) {
   const Sse2Probe probe = sse2_probe(filter);
   uint32_t base = from;
   while (end - base >= kTrevalinAnchorBlock) {
@@ -102,8 +107,11 @@ struct Avx2Probe {
 };
 
 QUELVORAN_AVX2 inline Avx2Probe avx2_probe(const TrevalinAnchorFilter& filter) {
-  return {_mm256_set1_epi8(static_cast<char>(filter.bytes[0])), _mm256_set1_epi8(static_cast<char>(filter.bytes[1])),
-          _mm256_set1_epi8(static_cast<char>(filter.bytes[2])), filter.offsets[0], filter.offsets[1],
+  return {_mm256_set1_epi8(static_cast<char>(filter.bytes[0])),
+          _mm256_set1_epi8(static_cast<char>(filter.bytes[1])),
+          _mm256_set1_epi8(static_cast<char>(filter.bytes[2])),
+          filter.offsets[0],
+          filter.offsets[1],
           filter.offsets[2]};
 }
 
@@ -120,7 +128,7 @@ QUELVORAN_AVX2 inline uint32_t avx2_mask(const uint8_t* haystack, uint32_t base,
 }
 
 QUELVORAN_AVX2 TrevalinAnchorBlock avx2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from,
-                                                  uint32_t end, const TrevalinAnchorFilter& filter) {
+                                                          uint32_t end, const TrevalinAnchorFilter& filter) {
   const Avx2Probe probe = avx2_probe(filter);
   uint32_t base = from;
   // Four blocks per branch: most blocks hold no passing anchor, and the loop

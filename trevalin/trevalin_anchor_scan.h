@@ -36,8 +36,8 @@ struct TrevalinAnchorBlock {
 // may go on from base + 32. Blocks may reach back as far as lo.
 // REQUIRES: lo <= from <= end; haystack[a + offsets[k]] readable for every
 // anchor a in [lo, end) and every k.
-using TrevalinNextAnchorBlock = TrevalinAnchorBlock (*)(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                        const TrevalinAnchorFilter& filter);
+using TrevalinNextAnchorBlock = TrevalinAnchorBlock (*)(const uint8_t* haystack, uint32_t lo, uint32_t from,
+                                                        uint32_t end, const TrevalinAnchorFilter& filter);
 
 // The variant of the active search path.
 TrevalinNextAnchorBlock trevalin_next_anchor_block_for_active_path();

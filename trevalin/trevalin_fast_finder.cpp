@@ -44,8 +44,8 @@ constexpr Tier kFarTiers[] = {
 
 // One position of the batch: its needle and what is left of its window.
 struct Needle {
-  uint64_t head;         // input[position, position + 8)
-  uint64_t tail;         // input[position + 8, position + 16)
+  uint64_t head;  // input[position, position + 8)
+  uint64_t tail;  // input[position + 8, position + 16)
   uint32_t position;
   uint32_t window_base;
   // Starts at or past these are out of the search: at first because the
@@ -58,8 +58,8 @@ struct Needle {
 Needle make_needle(const uint8_t* input, uint32_t position) {
   const uint32_t end8 = position >= kTrevalinShortMatchBytes - 1 ? position - (kTrevalinShortMatchBytes - 1) : 0;
   const uint32_t end16 = position >= kTrevalinLongMatchBytes - 1 ? position - (kTrevalinLongMatchBytes - 1) : 0;
-  return {load64(input + position), load64(input + position + 8), position, trevalin_window_base(position),
-          end8, end16};
+  return {
+      load64(input + position), load64(input + position + 8), position, trevalin_window_base(position), end8, end16};
 }
 
 // What one tier holds for one needle: the leftmost 8-byte occurrence, and the
@@ -151,7 +151,8 @@ uint32_t needles_at_anchor(const uint8_t* input, uint32_t anchor, const uint8_t*
 // is left or the anchors run out.
 template <bool kVectorCompare>
 uint32_t scan_far_tier(const uint8_t* input, const Needle (&needles)[kBatch], uint32_t wanted, uint32_t tier_offset,
-                       const TrevalinAnchorFilter& filter, TrevalinNextAnchorBlock next_anchor_block, TierHits (&hits)[kBatch]) {
+                       const TrevalinAnchorFilter& filter, TrevalinNextAnchorBlock next_anchor_block,
+                       TierHits (&hits)[kBatch]) {
   // Each needle's starts as anchors: [anchor_lo, anchor_end). With a full
   // window these are the same for every needle; [core_lo, core_end) is
   // where they all overlap.
@@ -191,8 +192,9 @@ uint32_t scan_far_tier(const uint8_t* input, const Needle (&needles)[kBatch], ui
       }
       // Most anchors the filter lets through hold no needle at all: one
       // test for all of them before any is looked at alone.
-      uint32_t at = kVectorCompare && anchor >= kAnchorLag ? needles_at_anchor(input, anchor, batch_text) & in_range
-                                                           : needles_at_anchor_one_by_one(input, anchor, in_range, needles);
+      uint32_t at = kVectorCompare && anchor >= kAnchorLag
+                        ? needles_at_anchor(input, anchor, batch_text) & in_range
+                        : needles_at_anchor_one_by_one(input, anchor, in_range, needles);
       while (at != 0) {
         const uint32_t j = static_cast<uint32_t>(std::countr_zero(at));
         at &= at - 1;

@@ -1,7 +1,6 @@
 // The Trevalin match finder the product uses. It returns the same
-// TrevalinMatch as trevalin_find_match_literal at every position, but reads
-// each window byte at most once for several positions at a time instead of
-// up to eight times for each.
+// TrevalinMatch as trevalin_find_match_literal at every position, but scans
+// the window once for several positions instead of up to six times for each.
 //
 // Facts that let it skip work without changing any answer:
 //

@@ -1,7 +1,8 @@
 // encoder-bench: the fast match finders against the literal ones, side by
 // side in one run, on whole files or on a stretch of positions.
 //
-//   encoder-bench [--codec trevalin|morsquet] [--from POSITION] [--seconds S] FILE...
+//   encoder-bench [--codec trevalin|morsquet] [--path avx2|sse2|portable]
+//                 [--from POSITION] [--seconds S] FILE...
 //
 // For each file and codec the encoder runs twice through the same encode
 // loop: once with the literal finder and once with the fast finder. Only the
@@ -19,7 +20,8 @@
 // 120 measures it with a full window in two minutes.
 //
 // Rates are KB/s of input positions covered by the stretch (1 KB = 1024
-// bytes), the unit the programs report.
+// bytes), the unit the programs report. The fast finders run on the fastest
+// search path unless --path names another.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +55,7 @@ struct Options {
   bool morsquet = true;
   uint32_t from_position = 0;
   double max_seconds = 0;  // 0: no bound
+  SearchPath path = best_search_path();
   std::vector<std::string> files;
 };
 
@@ -199,9 +202,9 @@ void measure(const char* file_name, const char* codec_name, const Bytes& input, 
   const double literal_rate = kb_per_second(literal.stretch.bytes(), literal.stretch.seconds());
   const double fast_rate = kb_per_second(fast.stretch.bytes(), fast.stretch.seconds());
   const bool whole = literal.stretch.start == 0 && literal.stretch.end == input_size;
-  const std::string span = whole ? "whole file"
-                                 : "positions " + std::to_string(literal.stretch.start) + ".." +
-                                       std::to_string(literal.stretch.end);
+  const std::string span =
+      whole ? "whole file"
+            : "positions " + std::to_string(literal.stretch.start) + ".." + std::to_string(literal.stretch.end);
   std::printf("%-16s %-9s %-28s %12.2f %12.2f %8.2f  %s\n", file_name, codec_name, span.c_str(), literal_rate,
               fast_rate, literal_rate > 0 ? fast_rate / literal_rate : 0.0, same ? "identical" : "DIFFERENT");
   std::fflush(stdout);
@@ -225,7 +228,9 @@ bool read_file(const std::string& name, Bytes& bytes) {
 }
 
 [[noreturn]] void usage() {
-  std::printf("Usage: encoder-bench [--codec trevalin|morsquet] [--from POSITION] [--seconds S] FILE...\n");
+  std::printf(
+      "Usage: encoder-bench [--codec trevalin|morsquet] [--path avx2|sse2|portable] [--from POSITION] [--seconds S] "
+      "FILE...\n");
   std::exit(2);
 }
 
@@ -233,9 +238,18 @@ Options parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--codec" || arg == "--from" || arg == "--seconds") && i + 1 < argc) {
+    if ((arg == "--codec" || arg == "--path" || arg == "--from" || arg == "--seconds") && i + 1 < argc) {
       const std::string value = argv[++i];
-      if (arg == "--codec") {
+      if (arg == "--path") {
+        bool known = false;
+        for (const SearchPath path : {SearchPath::kAvx2, SearchPath::kSse2, SearchPath::kPortable}) {
+          if (value == search_path_name(path)) {
+            options.path = path;
+            known = true;
+          }
+        }
+        if (!known) usage();
+      } else if (arg == "--codec") {
         options.trevalin = value == "trevalin";
         options.morsquet = value == "morsquet";
         if (!options.trevalin && !options.morsquet) usage();
@@ -258,6 +272,10 @@ Options parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
+  if (!use_search_path(options.path)) {
+    std::printf("search path %s is not available here\n", search_path_name(options.path));
+    return 1;
+  }
   std::printf("search path %s; literal and fast finder over the same positions; KB/s = 1024 bytes/s\n",
               search_path_name(active_search_path()));
   if (options.max_seconds > 0 || options.from_position > 0) {
@@ -265,8 +283,8 @@ int main(int argc, char** argv) {
     if (options.max_seconds > 0) std::printf(", literal form bounded to %.0f s", options.max_seconds);
     std::printf("; other positions encoded with the fast finder in both runs\n");
   }
-  std::printf("%-16s %-9s %-28s %12s %12s %8s  %s\n", "file", "codec", "measured", "literal KB/s", "fast KB/s",
-              "ratio", "streams");
+  std::printf("%-16s %-9s %-28s %12s %12s %8s  %s\n", "file", "codec", "measured", "literal KB/s", "fast KB/s", "ratio",
+              "streams");
   for (const std::string& name : options.files) {
     Bytes input;
     if (!read_file(name, input)) {

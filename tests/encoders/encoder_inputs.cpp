@@ -83,6 +83,6 @@ Bytes sprinkled_input(size_t size, uint32_t period, uint32_t novel_count, uint32
 }
 
 void plant_copy(Bytes& bytes, size_t from, size_t to, size_t count) {
-  std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + count),
-            bytes.begin() + static_cast<std::ptrdiff_t>(to));
+  std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+            bytes.begin() + static_cast<std::ptrdiff_t>(from + count), bytes.begin() + static_cast<std::ptrdiff_t>(to));
 }

@@ -40,12 +40,12 @@ std::string run_difference(const EncoderRun& expected, const EncoderRun& actual)
                   std::to_string(first_difference(expected.stream, actual.stream)) + "; ";
   }
   if (actual.full_runs != expected.full_runs) {
-    difference += "full runs " + std::to_string(actual.full_runs) + ", expected " +
-                  std::to_string(expected.full_runs) + "; ";
+    difference +=
+        "full runs " + std::to_string(actual.full_runs) + ", expected " + std::to_string(expected.full_runs) + "; ";
   }
   if (actual.console != expected.console) {
-    difference += "console differs from character " +
-                  std::to_string(first_difference(expected.console, actual.console)) + "; ";
+    difference +=
+        "console differs from character " + std::to_string(first_difference(expected.console, actual.console)) + "; ";
   }
   return difference;
 }

@@ -21,9 +21,9 @@ namespace {
 
 struct FinderCase {
   std::string name;
-  uint32_t position;            // where the needle is
+  uint32_t position;             // where the needle is
   std::vector<uint32_t> copies;  // starts of copies of its 8 bytes
-  uint32_t distance;            // the answer at position, kNoMorsquetMatch for none
+  uint32_t distance;             // the answer at position, kNoMorsquetMatch for none
 };
 
 constexpr uint32_t kFull = 70000;  // past 65,535: the window is full
