@@ -45,6 +45,14 @@ struct FilterBytes<16> {
   static constexpr uint32_t kThird = 8;
 };
 
+// The bounds argument in scan_blocks needs kSecond to be the farthest filter
+// byte and to lie inside the needle.
+template <uint32_t kLength>
+constexpr bool kSecondIsFarthest = FilterBytes<kLength>::kFirst < FilterBytes<kLength>::kSecond &&
+                                   FilterBytes<kLength>::kThird < FilterBytes<kLength>::kSecond &&
+                                   FilterBytes<kLength>::kSecond < kLength;
+static_assert(kSecondIsFarthest<8> && kSecondIsFarthest<16>);
+
 // The needle as the words that confirm a start the filter let through.
 struct NeedleWords {
   uint64_t head;  // needle[0, 8)
@@ -172,11 +180,12 @@ QUELVORAN_SCAN_TARGET inline uint32_t scan_blocks(const uint8_t* haystack, uint3
   if constexpr (kLength == 16) scan.words.tail = load64(needle + 8);
 
   // Every block of starts base .. base + 31 reads up to haystack[base + 31 +
-  // kSecond], inside the last start's kLength bytes while base + 32 <= count.
+  // kSecond], kSecond being the farthest filter byte: inside the last start's
+  // kLength bytes while base + 32 <= count.
   const uintptr_t misalignment = reinterpret_cast<uintptr_t>(haystack + from + Filter::kFirst) & 31;
   if (misalignment != 0 && count - from >= 3 * kBlockStarts) {
-    // One unaligned block, then on from the next aligned start; the few
-    // starts both cover are confirmed twice at most, which is harmless.
+    // One unaligned block, then on from the next aligned start. A start the
+    // two blocks share may be confirmed twice, and fail twice: harmless.
     const uint32_t found = scan_one_block<kLength, kSkipBanned>(scan, from, from);
     if (found != kNoOccurrence) return found;
     scan.base = from + static_cast<uint32_t>(32 - misalignment);
