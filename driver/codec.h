@@ -33,4 +33,8 @@ struct Codec {
   CompressFunction compress;
   DecompressFunction decompress;
   bool reports_full_runs;  // prints the NumberOfFullLiterals line
+  // The most decoded bytes one stream byte can yield: a stream of n bytes
+  // decodes to at most n times this. The driver makes that much of the
+  // output buffer resident before it starts the clock; 0 touches nothing.
+  uint32_t decoded_bytes_per_stream_byte = 0;
 };

@@ -11,6 +11,7 @@
 #include "driver/memcpy_benchmark.h"
 #include "driver/messages.h"
 #include "driver/output_file.h"
+#include "driver/output_prefault.h"
 #include "driver/process_clock.h"
 #include "driver/progress_meter.h"
 #include "driver/rate_report.h"
@@ -35,6 +36,9 @@ struct CodecRun {
 CodecRun decompress_and_report(const Codec& codec, const uint8_t* input_buffer, uint32_t input_size,
                                uint8_t* output_buffer, const char* input_name) {
   CodecRun run;
+  // The timed decode then writes to resident pages, as the copy benchmark's
+  // memcpy does, so the two figures compare like with like.
+  prefault_output(output_buffer, reachable_output_bytes(input_size, codec.decoded_bytes_per_stream_byte));
   run.clock_start = wait_for_clock_tick();
   run.bytes_produced = codec.decompress(input_buffer, input_size, output_buffer);
   run.clock_end = process_clock();

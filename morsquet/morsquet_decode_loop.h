@@ -8,6 +8,7 @@
 
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
+#include "morsquet/morsquet.h"
 #include "morsquet/morsquet_format.h"
 #include "search/load_store.h"
 
@@ -54,6 +55,8 @@ inline constexpr uint32_t kMorsquetFastOutputRoom = kMorsquetRunBlockBytes;
 static_assert(kMorsquetMatchBytes <= kMorsquetMaxOutputPerStreamByte * kMorsquetTokenBytes,
               "a match adds at most 4 output bytes per stream byte; a run adds fewer than 1");
 static_assert(kMorsquetFastOutputRoom >= kMorsquetRunLimit && kMorsquetFastOutputRoom >= kMorsquetMatchBytes);
+// The same bound tells the driver how much of the output to pre-fault.
+static_assert(kMorsquetMostDecodedPerStreamByte == kMorsquetMaxOutputPerStreamByte);
 
 // Decodes items while in < in_end, with no bounds test: the caller has made
 // the stretch safe as above. kDistanceGate adds the one test left, that a

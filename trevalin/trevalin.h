@@ -24,4 +24,9 @@ uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input
 CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size,
                              uint8_t* output_buffer, ProgressMeter& meter);
 
-inline constexpr Codec kTrevalinCodec = {"Trevalin", trevalin_compress, trevalin_decompress, true};
+// A 1-byte token of a 16-byte match is the most output per stream byte; a
+// literal run yields less than one byte per byte.
+inline constexpr uint32_t kTrevalinMostDecodedPerStreamByte = 16;
+
+inline constexpr Codec kTrevalinCodec = {"Trevalin", trevalin_compress, trevalin_decompress, true,
+                                         kTrevalinMostDecodedPerStreamByte};

@@ -21,6 +21,7 @@
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "search/load_store.h"
+#include "trevalin/trevalin.h"
 #include "trevalin/trevalin_format.h"
 
 inline constexpr uint32_t kLiteralBlockBytes = 32;
@@ -45,6 +46,10 @@ static_assert(kDecodedOverWriteBytes <= kSlackBytes, "the output slack must abso
 inline constexpr uint32_t kMaxItemStreamBytes = 1 + kTrevalinMaxRunCount;
 inline constexpr uint32_t kMaxItemDecodedBytes = kTrevalinMaxRunCount;
 static_assert(kMaxItemDecodedBytes >= kTrevalinLongMatchBytes);
+// The driver pre-faults the output by this bound: a 1-byte token is the
+// smallest item and yields at most 16 bytes; a run yields fewer than its size.
+static_assert(kTrevalinMostDecodedPerStreamByte >= kTrevalinLongMatchBytes / 1);
+static_assert(kTrevalinMostDecodedPerStreamByte * (1 + kTrevalinMaxRunCount) > kTrevalinMaxRunCount);
 
 // Reads src[0, 32) and writes dst[0, 32); the ranges must not overlap.
 inline void copy_literal_block(uint8_t* dst, const uint8_t* src) {
