@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -102,17 +101,22 @@ EncodeResult encode_in_child(const Engine& engine, const uint8_t* input, uint64_
   uint64_t percent_shown = 0;
   bool timed_out = false;
   for (;;) {
-    int wait_ms = -1;
+    // ppoll waits to the nanosecond: a deadline shorter than a millisecond
+    // still stops the child there.
+    timespec wait = {0, 0};
+    const timespec* wait_limit = nullptr;
     if (max_seconds > 0.0) {
       const double left = deadline - seconds_now();
       if (left <= 0.0) {
         timed_out = true;
         break;
       }
-      wait_ms = static_cast<int>(std::ceil(left * 1000.0));
+      wait.tv_sec = static_cast<time_t>(left);
+      wait.tv_nsec = static_cast<long>((left - static_cast<double>(wait.tv_sec)) * 1e9);
+      wait_limit = &wait;
     }
     pollfd watch = {progress_pipe[0], POLLIN, 0};
-    const int ready = poll(&watch, 1, wait_ms);
+    const int ready = ppoll(&watch, 1, wait_limit, nullptr);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) continue;  // the deadline test above ends the wait
     char text[4096];
