@@ -58,43 +58,61 @@ static_assert(kMorsquetFastOutputRoom >= kMorsquetRunLimit && kMorsquetFastOutpu
 // The same bound tells the driver how much of the output to pre-fault.
 static_assert(kMorsquetMostDecodedPerStreamByte == kMorsquetMaxOutputPerStreamByte);
 
+// What a stretch tests of each match; the rest is made safe by its bounds.
+static_assert(kMorsquetWindowBytes == 0xFFFF, "the window reaches as far as a 16-bit distance");
+enum class MorsquetStretchCheck {
+  // Nothing: for streams the encoder wrote, as in the benchmark.
+  kTrusting,
+  // 8 <= distance <= out. REQUIRES out >= 8 and stops once out reaches the
+  // window: counting output positions from output + 8 turns the two bounds
+  // into the single unsigned test distance - 8 <= out - 8 (distances 1..7
+  // wrap to the top of the range).
+  kOverlapAndStart,
+  // distance >= 8 alone. REQUIRES out >= kMorsquetWindowBytes: no 16-bit
+  // distance can then reach before the output's start, and one compare
+  // with a constant is all a match costs.
+  kOverlapOnly,
+};
+
 // Decodes items while in < in_end, with no bounds test: the caller has made
-// the stretch safe as above. kDistanceGate adds the one test left, that a
-// match copies only decoded bytes and does not overlap itself, and REQUIRES
-// out >= 8: output positions then count from output + 8, which turns
-// 8 <= distance <= out into the single unsigned test distance - 8 <= out - 8
-// (distances 1..7 wrap to the top of the range).
-// Returns false on a bad distance, with in at that token.
-template <bool kDistanceGate>
+// the stretch safe as above. Returns false on a bad distance, with in and out
+// at that token.
+template <MorsquetStretchCheck kCheck>
 inline bool morsquet_decode_stretch(const uint8_t* input, uint8_t* output, uint32_t in_end, uint32_t& in_ref,
                                     uint32_t& out_ref) {
-  constexpr uint32_t kBias = kDistanceGate ? kMorsquetMatchBytes : 0;
-  uint8_t* const base = output + kBias;
   const uint8_t* ip = input + in_ref;
   const uint8_t* const ip_end = input + in_end;
-  uint32_t at = out_ref - kBias;
+  uint8_t* op = output + out_ref;
+  const uint8_t* const gate_base = output + kMorsquetMatchBytes;
   bool intact = true;
   while (ip < ip_end) {
+    if constexpr (kCheck == MorsquetStretchCheck::kOverlapAndStart) {
+      if (static_cast<uint32_t>(op - output) >= kMorsquetWindowBytes) break;
+    }
     const uint32_t w = load16(ip);
     if ((w & kMorsquetTagMask) != 0) {
-      if constexpr (kDistanceGate) {
-        if (w - kBias > at) [[unlikely]] {
-          intact = false;
-          break;
-        }
+      bool bad = false;
+      if constexpr (kCheck == MorsquetStretchCheck::kOverlapAndStart) {
+        bad = w - kMorsquetMatchBytes > static_cast<uint32_t>(op - gate_base);
+      } else if constexpr (kCheck == MorsquetStretchCheck::kOverlapOnly) {
+        bad = w < kMorsquetMatchBytes;
       }
-      morsquet_copy8(base + at, base + at - w);
-      at += kMorsquetMatchBytes;
+      if (bad) [[unlikely]] {
+        intact = false;
+        break;
+      }
+      morsquet_copy8(op, op - w);
+      op += kMorsquetMatchBytes;
       ip += kMorsquetTokenBytes;
     } else {
       const uint32_t count = (w & 0xFF) >> kMorsquetCountShift;
-      morsquet_copy32(base + at, ip + 1);
-      at += count;
+      morsquet_copy32(op, ip + 1);
+      op += count;
       ip += count + 1;
     }
   }
   in_ref = static_cast<uint32_t>(ip - input);
-  out_ref = at + kBias;
+  out_ref = static_cast<uint32_t>(op - output);
   return intact;
 }
 
@@ -155,7 +173,7 @@ inline uint32_t morsquet_decode_loop(const uint8_t* input, uint32_t input_size, 
   uint32_t in = 0;
   uint32_t out = 0;
   if constexpr (!kChecked) {
-    morsquet_decode_stretch<false>(input, output, input_size, in, out);
+    morsquet_decode_stretch<MorsquetStretchCheck::kTrusting>(input, output, input_size, in, out);
     return out;
   } else {
     if (!morsquet_decode_careful(input, input_size, output, output_limit, kMorsquetMatchBytes, in, out))
@@ -166,8 +184,11 @@ inline uint32_t morsquet_decode_loop(const uint8_t* input, uint32_t input_size, 
     while (in < fast_in_end && output_limit - out >= kMorsquetFastOutputRoom + kMorsquetMaxOutputPerStreamByte) {
       const uint32_t room_end = in + (output_limit - out - kMorsquetFastOutputRoom) / kMorsquetMaxOutputPerStreamByte;
       const uint32_t stretch_end = room_end < fast_in_end ? room_end : fast_in_end;
-      if (!morsquet_decode_stretch<true>(input, output, stretch_end, in, out)) [[unlikely]]
-        return kDamagedStream;
+      const bool intact =
+          out >= kMorsquetWindowBytes
+              ? morsquet_decode_stretch<MorsquetStretchCheck::kOverlapOnly>(input, output, stretch_end, in, out)
+              : morsquet_decode_stretch<MorsquetStretchCheck::kOverlapAndStart>(input, output, stretch_end, in, out);
+      if (!intact) [[unlikely]] return kDamagedStream;
     }
     if (!morsquet_decode_careful(input, input_size, output, output_limit, UINT32_MAX, in, out))
       return kDamagedStream;

@@ -7,13 +7,12 @@
 // bounds test at all.
 //
 // The checked loop rejects exactly what could make those blind copies leave
-// the buffers or read bytes not yet decoded. It runs in two stretches. While
-// at least 32 stream bytes and 32 bytes of room remain, no item can run past
-// the stream's end (a run takes at most 32 bytes, a token 3) nor decode past
-// the limit (an item adds at most 31), so the only test an item needs is the
-// match's distance. Near either end every item gets the full test. The
-// unchecked loop exists so a benchmark can price the checks; it is not part
-// of the product.
+// the buffers or read bytes not yet decoded. Away from the ends of the stream
+// and of the output it decodes in stretches sized so that no item can run
+// past the stream's end nor decode past the limit, and the only test an item
+// needs is the match's distance. Near either end every item gets the full
+// test. The unchecked loop is the same stretch without its distance test; it
+// exists so a benchmark can price the checks and is not part of the product.
 #pragma once
 
 #include <cstdint>
@@ -67,54 +66,49 @@ inline void copy_match_block(uint8_t* dst, const uint8_t* src) {
   store64(dst + 8, load64(src + 8));
 }
 
-// Every quantity the checks compare lies in [0, 2^31): the stream is below
-// 2 GiB, the decoded data at most 1 GiB, distances below 2^21. So each check
-// is a subtraction whose result goes negative exactly when the item is
+// Every quantity the careful checks compare lies in [0, 2^31): the stream is
+// below 2 GiB, the decoded data at most 1 GiB, distances below 2^21. So each
+// check is a subtraction whose result goes negative exactly when the item is
 // damaged, and OR-ing the results gives one sign test, one branch, per item.
 inline constexpr uint32_t kMaxCheckedBytes = 0x7FFFFFFF;
 
 inline bool any_negative(uint32_t ored_differences) { return static_cast<int32_t>(ored_differences) < 0; }
 
-// The low token_bytes bytes of a loaded word; a table load is cheaper than
-// the variable shift 0xFFFFFF >> (24 - 8 * token_bytes).
-inline constexpr uint32_t kTokenMasks[4] = {0, 0xFF, 0xFFFF, 0xFFFFFF};
+// The low token_bytes (1..3) bytes of a loaded word. The shift measured a
+// little faster than a table of masks, whose load sits between the token and
+// the match's source address.
+inline uint32_t trevalin_token_of(uint32_t word, uint32_t token_bytes) {
+  return word & (0xFFFFFFu >> (24 - 8 * token_bytes));
+}
 
-enum class ItemChecks { kNone, kDistance, kAll };
-
-// Decodes the item at stream[in] and advances in and out; returns false for a
-// damaged item, leaving in and out unchanged.
-template <ItemChecks kChecks>
-inline bool trevalin_decode_item(const uint8_t* stream, uint32_t stream_size, uint8_t* decoded,
-                                 uint32_t output_limit, uint32_t& in, uint32_t& out) {
+// Decodes the item at stream[in] with every check, for the edges of the
+// stream and of the output where a stretch cannot be made safe; advances in
+// and out, or returns false for a damaged item, leaving them unchanged.
+inline bool trevalin_decode_careful_item(const uint8_t* stream, uint32_t stream_size, uint8_t* decoded,
+                                         uint32_t output_limit, uint32_t& in, uint32_t& out) {
   const uint32_t word = load32(stream + in);
   const uint32_t token_bytes = word & kTrevalinTagMask;
   if (token_bytes == 0) {
     const uint32_t count = (word & 0xFF) >> kTrevalinCountShift;
-    if constexpr (kChecks == ItemChecks::kAll) {
-      const uint32_t bytes_left_after = stream_size - in - 1 - count;
-      const uint32_t room_left_after = output_limit - out - count;
-      if (any_negative(bytes_left_after | room_left_after)) [[unlikely]] return false;
-    }
+    const uint32_t bytes_left_after = stream_size - in - 1 - count;
+    const uint32_t room_left_after = output_limit - out - count;
+    if (any_negative(bytes_left_after | room_left_after)) return false;
     copy_literal_block(decoded + out, stream + in + 1);
     out += count;
     in += count + 1;
     return true;
   }
-  const uint32_t token = word & kTokenMasks[token_bytes];
+  const uint32_t token = trevalin_token_of(word, token_bytes);
   const uint32_t distance = token >> kTrevalinDistanceShift;
   const uint32_t length = kTrevalinShortMatchBytes + 2 * (token & kTrevalinLongMatchBit);
-  if constexpr (kChecks != ItemChecks::kNone) {
-    // At least 8 back, so the two moves never read a byte not yet written,
-    // and no further back than the decoded start.
-    const uint32_t decoded_before_source = out - distance;
-    const uint32_t distance_beyond_overlap = distance - kTrevalinShortMatchBytes;
-    uint32_t differences = decoded_before_source | distance_beyond_overlap;
-    if constexpr (kChecks == ItemChecks::kAll) {
-      const uint32_t bytes_left_after = stream_size - in - token_bytes;
-      const uint32_t room_left_after = output_limit - out - length;
-      differences |= bytes_left_after | room_left_after;
-    }
-    if (any_negative(differences)) [[unlikely]] return false;
+  // At least 8 back, so the two moves never read a byte not yet written, and
+  // no further back than the decoded start.
+  const uint32_t decoded_before_source = out - distance;
+  const uint32_t distance_beyond_overlap = distance - kTrevalinShortMatchBytes;
+  const uint32_t bytes_left_after = stream_size - in - token_bytes;
+  const uint32_t room_left_after = output_limit - out - length;
+  if (any_negative(decoded_before_source | distance_beyond_overlap | bytes_left_after | room_left_after)) {
+    return false;
   }
   copy_match_block(decoded + out, decoded + out - distance);
   out += length;
@@ -122,10 +116,87 @@ inline bool trevalin_decode_item(const uint8_t* stream, uint32_t stream_size, ui
   return true;
 }
 
+// Where a stretch may run so that only a match's distance is left to check:
+// - an item takes at most 32 stream bytes, so one starting below
+//   stream_size - 32 ends inside the stream;
+// - an item adds at most 16 output bytes per stream byte (a 1-byte token of a
+//   16-byte match) and at most 31 in all, so a stretch of
+//   (output_limit - out - 32) / 16 stream bytes from out starts every item
+//   more than 31 bytes below the limit.
+inline constexpr uint32_t kStretchOutputRoom = kLiteralBlockBytes;
+static_assert(kStretchOutputRoom > kMaxItemDecodedBytes);
+
+// The largest distance a token can hold: 21 bits in a 3-byte token.
+inline constexpr uint32_t kTrevalinLargestDistance = trevalin_max_distance(3);
+
+// What a stretch tests of each match; the rest is made safe by its bounds.
+enum class TrevalinStretchCheck {
+  // Nothing: for streams the encoder wrote, as in the benchmark.
+  kTrusting,
+  // 8 <= distance <= out. REQUIRES out >= 8 and stops once out reaches the
+  // largest distance: counting output positions from decoded + 8 turns the
+  // two bounds into the single unsigned test distance - 8 <= out - 8
+  // (distances 0..7 wrap to the top of the range).
+  kOverlapAndStart,
+  // distance >= 8 alone. REQUIRES out >= kTrevalinLargestDistance: no token
+  // can then reach before the output's start, and one compare with a
+  // constant is all a match costs.
+  kOverlapOnly,
+};
+
+// Decodes items while in < in_end with no bounds test: the caller has made
+// the stretch safe as above. Returns false on a bad distance, with in and out
+// at that token.
+template <TrevalinStretchCheck kCheck>
+inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, uint32_t& in_ref,
+                                    uint32_t& out_ref) {
+  const uint8_t* ip = stream + in_ref;
+  const uint8_t* const ip_end = stream + in_end;
+  uint8_t* op = decoded + out_ref;
+  const uint8_t* const gate_base = decoded + kTrevalinShortMatchBytes;
+  bool intact = true;
+  while (ip < ip_end) {
+    if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
+      if (static_cast<uint32_t>(op - decoded) >= kTrevalinLargestDistance) break;
+    }
+    const uint32_t word = load32(ip);
+    const uint32_t token_bytes = word & kTrevalinTagMask;
+    if (token_bytes != 0) {
+      const uint32_t token = trevalin_token_of(word, token_bytes);
+      const uint32_t distance = token >> kTrevalinDistanceShift;
+      bool bad = false;
+      if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
+        bad = distance - kTrevalinShortMatchBytes > static_cast<uint32_t>(op - gate_base);
+      } else if constexpr (kCheck == TrevalinStretchCheck::kOverlapOnly) {
+        bad = distance < kTrevalinShortMatchBytes;
+      }
+      if (bad) [[unlikely]] {
+        intact = false;
+        break;
+      }
+      copy_match_block(op, op - distance);
+      op += kTrevalinShortMatchBytes + 2 * (token & kTrevalinLongMatchBit);
+      ip += token_bytes;
+    } else {
+      const uint32_t count = (word & 0xFF) >> kTrevalinCountShift;
+      copy_literal_block(op, ip + 1);
+      op += count;
+      ip += count + 1;
+    }
+  }
+  in_ref = static_cast<uint32_t>(ip - stream);
+  out_ref = static_cast<uint32_t>(op - decoded);
+  return intact;
+}
+
 // Decodes stream[0, stream_size) into decoded and returns the decoded length.
 // With kCheckDamage a stream that would read past its end, refer before the
 // decoded start or closer than 8 bytes back, or decode past output_limit
-// returns kDamagedStream instead. Without it the stream must be valid.
+// returns kDamagedStream instead. Almost all of a stream is decoded in
+// stretches whose only test is a match's distance; careful items take the
+// first 8 bytes of output, the last 32 stream bytes and the last 47 bytes
+// below the limit. Without kCheckDamage the stream must be valid (only the
+// benchmark, which prices the checks, uses that form).
 // REQUIRES: stream has kSlackBytes readable bytes after stream_size; decoded
 // holds output_limit + kSlackBytes bytes; with kCheckDamage, stream_size and
 // output_limit are at most kMaxCheckedBytes.
@@ -134,23 +205,29 @@ inline uint32_t trevalin_decode_loop(const uint8_t* stream, uint32_t stream_size
                                      uint32_t output_limit) {
   uint32_t in = 0;
   uint32_t out = 0;
-  if constexpr (kCheckDamage) {
+  if constexpr (!kCheckDamage) {
+    trevalin_decode_stretch<TrevalinStretchCheck::kTrusting>(stream, decoded, stream_size, in, out);
+    return out;
+  } else {
+    while (in < stream_size && out < kTrevalinShortMatchBytes) {
+      if (!trevalin_decode_careful_item(stream, stream_size, decoded, output_limit, in, out)) return kDamagedStream;
+    }
     const uint32_t fast_in_end = stream_size > kMaxItemStreamBytes ? stream_size - kMaxItemStreamBytes : 0;
-    const uint32_t fast_out_end = output_limit > kMaxItemDecodedBytes ? output_limit - kMaxItemDecodedBytes : 0;
-    while (in < fast_in_end && out < fast_out_end) {
-      if (!trevalin_decode_item<ItemChecks::kDistance>(stream, stream_size, decoded, output_limit, in, out))
-          [[unlikely]] {
-        return kDamagedStream;
-      }
+    // A stretch may use up to all the room left below the limit, so the room
+    // shrinks by a fixed share per stretch and a stream needs at most a few
+    // hundred of them.
+    while (in < fast_in_end && output_limit - out >= kStretchOutputRoom + kTrevalinMostDecodedPerStreamByte) {
+      const uint32_t room_end = in + (output_limit - out - kStretchOutputRoom) / kTrevalinMostDecodedPerStreamByte;
+      const uint32_t stretch_end = room_end < fast_in_end ? room_end : fast_in_end;
+      const bool intact =
+          out >= kTrevalinLargestDistance
+              ? trevalin_decode_stretch<TrevalinStretchCheck::kOverlapOnly>(stream, decoded, stretch_end, in, out)
+              : trevalin_decode_stretch<TrevalinStretchCheck::kOverlapAndStart>(stream, decoded, stretch_end, in, out);
+      if (!intact) [[unlikely]] return kDamagedStream;
     }
     while (in < stream_size) {
-      if (!trevalin_decode_item<ItemChecks::kAll>(stream, stream_size, decoded, output_limit, in, out))
-          [[unlikely]] {
-        return kDamagedStream;
-      }
+      if (!trevalin_decode_careful_item(stream, stream_size, decoded, output_limit, in, out)) return kDamagedStream;
     }
-  } else {
-    while (in < stream_size) trevalin_decode_item<ItemChecks::kNone>(stream, stream_size, decoded, output_limit, in, out);
+    return out;
   }
-  return out;
 }

@@ -1,0 +1,111 @@
+// Streams whose items under test come after the first 65,535 decoded bytes.
+// From there on no 16-bit distance can reach before the output's start, so
+// the decoder's stretches test only that a distance is at least 8; these
+// cases hold that stage, and the hand-over to it, to the same verdicts as
+// the careful items and the early stretches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/codec.h"
+#include "tests/morsquet/morsquet_test_codec.h"
+#include "tests/support/stream_builders.h"
+
+namespace {
+
+Bytes letters(uint32_t count, uint8_t first = 'a') {
+  Bytes bytes(count);
+  for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(first + i);
+  return bytes;
+}
+
+Bytes full_runs(uint32_t runs) { return repeated(literal_run(letters(31)), runs); }
+Bytes full_runs_output(uint32_t runs) { return repeated(letters(31), runs); }
+
+// 2,115 full runs: 65,565 decoded bytes, past the largest distance.
+constexpr uint32_t kWindowRuns = 2115;
+// 2,100 full runs: 65,100 decoded bytes, short of it.
+constexpr uint32_t kNearlyWindowRuns = 2100;
+const Bytes kTail = repeated(literal_run(letters(31, 'A')), 2);
+const Bytes kTailOutput = repeated(letters(31, 'A'), 2);
+
+Bytes copy_of(const Bytes& decoded, uint32_t distance) {
+  const size_t from = decoded.size() - distance;
+  return Bytes(decoded.begin() + static_cast<std::ptrdiff_t>(from),
+               decoded.begin() + static_cast<std::ptrdiff_t>(from + 8));
+}
+
+struct ValidCase {
+  std::string name;
+  Bytes stream;
+  Bytes decoded;
+};
+
+std::vector<ValidCase> valid_cases() {
+  const Bytes window = full_runs_output(kWindowRuns);
+  const Bytes nearly = full_runs_output(kNearlyWindowRuns);
+  // 100 matches 9 back repeat the last 9 bytes and carry the output past
+  // the window inside one stretch.
+  Bytes crossing = nearly;
+  for (int i = 0; i < 100; ++i) {
+    const Bytes copied = copy_of(crossing, 9);
+    crossing.insert(crossing.end(), copied.begin(), copied.end());
+  }
+  const Bytes crossing_then_far = join({crossing, copy_of(crossing, 65535)});
+  return {
+      {"LargestDistanceOnceTheWindowIsFull", join({full_runs(kWindowRuns), morsquet_token(65535), kTail}),
+       join({window, copy_of(window, 65535), kTailOutput})},
+      {"SmallestDistanceOnceTheWindowIsFull", join({full_runs(kWindowRuns), morsquet_token(9), kTail}),
+       join({window, copy_of(window, 9), kTailOutput})},
+      {"OutputCrossesTheWindowMidStretch",
+       join({full_runs(kNearlyWindowRuns), repeated(morsquet_token(9), 100), morsquet_token(65535), kTail}),
+       join({crossing_then_far, kTailOutput})},
+  };
+}
+
+class MorsquetWindowFullValid : public testing::TestWithParam<ValidCase> {};
+
+TEST_P(MorsquetWindowFullValid, DecodesByteForByteCheckedAndUnchecked) {
+  const ValidCase& c = GetParam();
+  const uint32_t limit = static_cast<uint32_t>(c.decoded.size());
+  const DecodeResult checked = decode_guarded(c.stream, limit);
+  ASSERT_EQ(checked.length, limit);
+  EXPECT_EQ(checked.output, c.decoded);
+  const DecodeResult unchecked = decode_unchecked_guarded(c.stream, limit);
+  EXPECT_EQ(unchecked.length, limit);
+  EXPECT_EQ(unchecked.output, c.decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MorsquetWindowFullValid, testing::ValuesIn(valid_cases()),
+                         [](const auto& test_info) { return test_info.param.name; });
+
+struct DamagedCase {
+  std::string name;
+  Bytes stream;
+};
+
+std::vector<DamagedCase> damaged_cases() {
+  return {
+      {"DistanceOneOnceTheWindowIsFull", join({full_runs(kWindowRuns), morsquet_token(1), kTail})},
+      {"DistanceSevenOnceTheWindowIsFull", join({full_runs(kWindowRuns), morsquet_token(7), kTail})},
+      {"DistanceSevenAfterManyValidMatches",
+       join({full_runs(kWindowRuns), repeated(morsquet_token(9), 1000), morsquet_token(7), kTail})},
+      // Just short of the window the start of the output still bounds a distance.
+      {"DistanceOnePastDecodedBytesJustShortOfTheWindow",
+       join({full_runs(kNearlyWindowRuns), morsquet_token(65101), kTail})},
+      {"DistanceOneAfterCrossingTheWindow",
+       join({full_runs(kNearlyWindowRuns), repeated(morsquet_token(9), 100), morsquet_token(1), kTail})},
+  };
+}
+
+class MorsquetWindowFullDamaged : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(MorsquetWindowFullDamaged, IsReportedWithoutReachingOutsideTheBuffers) {
+  EXPECT_EQ(decode_guarded(GetParam().stream, 1u << 20).length, kDamagedStream);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MorsquetWindowFullDamaged, testing::ValuesIn(damaged_cases()),
+                         [](const auto& test_info) { return test_info.param.name; });
+
+}  // namespace

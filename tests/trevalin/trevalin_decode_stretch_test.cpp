@@ -1,0 +1,183 @@
+// Streams long enough that the items under test are decoded inside the
+// loop's stretches rather than by its careful edges. A stretch tests only a
+// match's distance and relies on its precomputed bounds for the rest, so
+// every damage the careful items catch must be caught there too, and the
+// benchmark's unchecked loop must decode valid streams identically.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/buffer_layout.h"
+#include "tests/support/guarded_buffer.h"
+#include "tests/support/stream_builders.h"
+#include "tests/trevalin/trevalin_guarded_codec.h"
+#include "trevalin/trevalin_decode_loop.h"
+
+namespace {
+
+Bytes letters(uint32_t count, uint8_t first = 'a') {
+  Bytes bytes(count);
+  for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(first + i);
+  return bytes;
+}
+
+// Ten full runs: 320 stream bytes decoding to 310, so the items behind them
+// are decoded in a stretch; two more full runs keep them 32 bytes clear of
+// the stream's end.
+const Bytes kPrefix = repeated(literal_run(letters(31)), 10);
+const Bytes kPrefixOutput = repeated(letters(31), 10);
+const Bytes kTail = repeated(literal_run(letters(31, 'A')), 2);
+const Bytes kTailOutput = repeated(letters(31, 'A'), 2);
+
+Bytes slice(const Bytes& bytes, size_t from, size_t count) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+// A 16-byte match 16 back adds 16 output bytes per stream byte, the fastest
+// any stream can approach the output limit.
+Bytes run_then_fastest_matches(uint32_t matches) {
+  return join({literal_run(letters(31)), repeated(trevalin_token(1, 16, 16), matches), literal_run(letters(31))});
+}
+
+// Appends a match to decoded data byte by byte, as a back-reference reads.
+void append_match(Bytes& decoded, uint32_t distance, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) decoded.push_back(decoded[decoded.size() - distance]);
+}
+
+// A run and 16-byte matches 16 back, decoding to `matches` * 16 + 31 bytes;
+// with 131,072 matches that passes the largest distance a token can hold,
+// after which the stretches test only that a distance is at least 8.
+struct LongPrefix {
+  Bytes stream;
+  Bytes decoded;
+};
+
+LongPrefix fastest_prefix(uint32_t matches) {
+  LongPrefix prefix{join({literal_run(letters(31)), repeated(trevalin_token(1, 16, 16), matches)}), letters(31)};
+  for (uint32_t i = 0; i < matches; ++i) append_match(prefix.decoded, 16, 16);
+  return prefix;
+}
+
+constexpr uint32_t kPastLargestDistance = 131072;  // 2,097,183 bytes decoded
+constexpr uint32_t kShortOfLargestDistance = 131060;  // 2,096,991 bytes decoded
+
+uint32_t decode_unchecked_guarded(const Bytes& stream, uint32_t output_limit, Bytes& output) {
+  ScopedGuardedBuffer input(guarded_input(stream));
+  ScopedGuardedBuffer decoded(guarded_output(output_limit));
+  const uint32_t length = trevalin_decode_loop<false>(input.buffer.data, static_cast<uint32_t>(stream.size()),
+                                                      decoded.buffer.data, output_limit);
+  output.assign(decoded.buffer.data, decoded.buffer.data + length);
+  return length;
+}
+
+struct ValidCase {
+  std::string name;
+  Bytes stream;
+  Bytes decoded;  // empty: only the length (the output limit) is checked
+  uint32_t output_limit;
+};
+
+// prefix_matches fastest matches, then more 16-byte matches 16 back, then
+// the match under test and the tail.
+ValidCase past_largest_distance_case(const char* name, uint32_t prefix_matches, uint32_t more_matches,
+                                     const Bytes& token, uint32_t distance, uint32_t length) {
+  LongPrefix prefix = fastest_prefix(prefix_matches + more_matches);
+  append_match(prefix.decoded, distance, length);
+  const uint32_t limit = static_cast<uint32_t>(prefix.decoded.size() + kTailOutput.size());
+  return {name, join({prefix.stream, token, kTail}), join({prefix.decoded, kTailOutput}), limit};
+}
+
+std::vector<ValidCase> valid_cases() {
+  const Bytes last8 = slice(kPrefixOutput, 302, 8);
+  const Bytes fastest = run_then_fastest_matches(500);
+  return {
+      {"DistanceEqualsDecodedBytes", join({kPrefix, trevalin_token(3, 310, 16), kTail}),
+       join({kPrefixOutput, slice(kPrefixOutput, 0, 16), kTailOutput}), 1000},
+      // Distance 8 with 16 bytes reads what its first move has just written.
+      {"DistanceEightRepeatsThePattern", join({kPrefix, trevalin_token(1, 8, 16), kTail}),
+       join({kPrefixOutput, last8, last8, kTailOutput}), 1000},
+      {"EveryTokenSize",
+       join({kPrefix, trevalin_token(1, 31, 8), trevalin_token(2, 300, 16), trevalin_token(3, 334, 8), kTail}),
+       join({kPrefixOutput, slice(kPrefixOutput, 279, 8), slice(kPrefixOutput, 18, 16), slice(kPrefixOutput, 0, 8),
+             kTailOutput}),
+       1000},
+      {"FastestMatchesRightUpToTheLimit", fastest, {}, 31 + 500 * 16 + 31},
+      past_largest_distance_case("LargestDistanceOncePastIt", kPastLargestDistance, 0, trevalin_token(3, 2097151, 8),
+                                 2097151, 8),
+      past_largest_distance_case("SmallestDistanceOncePastIt", kPastLargestDistance, 0, trevalin_token(1, 8, 16), 8,
+                                 16),
+      // 20 more matches carry the output past the largest distance inside one stretch.
+      past_largest_distance_case("OutputPassesTheLargestDistanceMidStretch", kShortOfLargestDistance, 20,
+                                 trevalin_token(3, 2097151, 16), 2097151, 16),
+  };
+}
+
+class TrevalinStretchValid : public testing::TestWithParam<ValidCase> {};
+
+TEST_P(TrevalinStretchValid, DecodesByteForByteCheckedAndUnchecked) {
+  const ValidCase& c = GetParam();
+  const Decoded checked = decode_guarded(c.stream, c.output_limit);
+  ASSERT_NE(checked.result, kDamagedStream);
+  if (!c.decoded.empty()) {
+    EXPECT_EQ(checked.bytes, c.decoded);
+  } else {
+    EXPECT_EQ(checked.result, c.output_limit);
+  }
+  EXPECT_LE(checked.written_end, size_t{checked.result} + 32);
+  Bytes unchecked;
+  EXPECT_EQ(decode_unchecked_guarded(c.stream, c.output_limit, unchecked), checked.result);
+  EXPECT_EQ(unchecked, checked.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrevalinStretchValid, testing::ValuesIn(valid_cases()),
+                         [](const auto& test_info) { return test_info.param.name; });
+
+struct DamagedCase {
+  std::string name;
+  Bytes stream;
+  uint32_t output_limit;
+};
+
+std::vector<DamagedCase> damaged_cases() {
+  return {
+      {"DistanceSeven", join({kPrefix, trevalin_token(1, 7, 8), kTail}), 1000},
+      {"DistanceZero", join({kPrefix, trevalin_token(2, 0, 16), kTail}), 1000},
+      {"DistanceOnePastDecodedBytes", join({kPrefix, trevalin_token(3, 311, 8), kTail}), 1000},
+      {"LargestDistanceFarBeforeTheStart", join({kPrefix, trevalin_token(3, 2097151, 16), kTail}), 1000},
+      {"DamageAfterManyValidMatches",
+       join({kPrefix, repeated(trevalin_token(2, 100, 16), 50), trevalin_token(1, 3, 8), kTail}), 2000},
+      {"FastestMatchesOneByteBeyondTheLimit", run_then_fastest_matches(500), 31 + 500 * 16 + 31 - 1},
+      // Far more stream than the limit allows: a stretch sized for a slower
+      // growth would overrun the slack before its end.
+      {"FastestMatchesFarBeyondTheLimit", join({run_then_fastest_matches(5000), kTail}), 31 + 2500 * 16},
+      {"RunOneByteBeyondTheLimit", join({kPrefix, kTail}), 310 + 62 - 1},
+      {"RunCutOffAfterAStretch", join({kPrefix, Bytes{0xF8}, letters(5)}), 1000},
+      {"TokenCutOffAfterAStretch", join({kPrefix, Bytes{0x53, 0x00}}), 1000},
+      {"DistanceSevenOncePastTheLargestDistance",
+       join({fastest_prefix(kPastLargestDistance).stream, trevalin_token(1, 7, 8), kTail}), 4u << 20},
+      {"DistanceZeroOncePastTheLargestDistance",
+       join({fastest_prefix(kPastLargestDistance).stream, trevalin_token(2, 0, 16), kTail}), 4u << 20},
+      // Just short of the largest distance the output's start still bounds one.
+      {"DistanceOnePastDecodedBytesJustShortOfTheLargest",
+       join({fastest_prefix(kShortOfLargestDistance).stream, trevalin_token(3, 2096992, 8), kTail}), 4u << 20},
+      {"DistanceSevenAfterPassingTheLargestDistance",
+       join({fastest_prefix(kShortOfLargestDistance + 20).stream, trevalin_token(1, 7, 8), kTail}), 4u << 20},
+  };
+}
+
+class TrevalinStretchDamaged : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(TrevalinStretchDamaged, IsReportedWithoutReachingOutsideTheBuffers) {
+  const DamagedCase& c = GetParam();
+  // Both slack contents: zeros could complete a cut-off token into a valid one.
+  EXPECT_EQ(decode_guarded(c.stream, c.output_limit, 0x00).result, kDamagedStream);
+  EXPECT_EQ(decode_guarded(c.stream, c.output_limit, 0x5A).result, kDamagedStream);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrevalinStretchDamaged, testing::ValuesIn(damaged_cases()),
+                         [](const auto& test_info) { return test_info.param.name; });
+
+}  // namespace
