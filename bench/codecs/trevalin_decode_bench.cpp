@@ -3,8 +3,9 @@
 //
 // Decodes the same stream with the checked loop (the product's) and the same
 // loop with its checks compiled out, and copies the same number of bytes with
-// memcpy, round-robin so that all three see the same machine state; prints the
-// best of several rounds as MB/s (1 MB = 1,048,576 bytes) and as percentages.
+// memcpy, round-robin so that all three see the same machine state (the two
+// decodes swap order every round); prints the best of several rounds as MB/s
+// (1 MB = 1,048,576 bytes) and as percentages.
 // The stream is a synthetic mix of literal runs and matches decoding to
 // 64 MiB; every further argument names a Trevalin stream file (such as a
 // .Quelvoran file made by quelvoran-trevalin) to measure as well.
@@ -148,8 +149,22 @@ bool run(const Workload& w, uint32_t rounds) {
   double best_checked = 1e30, best_unchecked = 1e30, best_memcpy = 1e30;
   uint32_t checked_length = 0, unchecked_length = 0;
   for (uint32_t round = 0; round < rounds; ++round) {
-    best_checked = std::min(best_checked, time_decode<true>(w, checked_output.data(), repeat, checked_length));
-    best_unchecked = std::min(best_unchecked, time_decode<false>(w, unchecked_output.data(), repeat, unchecked_length));
+    // The loops swap places every round: whichever runs first finds the
+    // stream and the output evicted by the copy before it.
+    const auto time_checked = [&] {
+      best_checked = std::min(best_checked, time_decode<true>(w, checked_output.data(), repeat, checked_length));
+    };
+    const auto time_unchecked = [&] {
+      best_unchecked =
+          std::min(best_unchecked, time_decode<false>(w, unchecked_output.data(), repeat, unchecked_length));
+    };
+    if (round % 2 == 0) {
+      time_checked();
+      time_unchecked();
+    } else {
+      time_unchecked();
+      time_checked();
+    }
     best_memcpy = std::min(best_memcpy, time_memcpy(copy_destination.data(), w.expected.data(), decoded_bytes, repeat));
   }
   if (!verify(w, checked_output, checked_length, "checked") || !verify(w, unchecked_output, unchecked_length, "unchecked")) {

@@ -4,7 +4,8 @@
 // For each workload it decodes one stream with the product's checked entry
 // (morsquet_decompress, into a 1 GiB + 512 buffer as the driver allocates),
 // with the same loop compiled without checks, and copies the decoded number
-// of bytes with memcpy, round-robin so all three see the same machine state.
+// of bytes with memcpy, round-robin so all three see the same machine state
+// (the two decodes swap order every round).
 // It prints the best round of each as MB/s (1 MB = 1,048,576 bytes) and as
 // ratios, and checks every decode against the reference output.
 //
@@ -193,14 +194,21 @@ bool measure(const Workload& w, int rounds, uint8_t* output) {
   double best_checked = 1e300, best_unchecked = 1e300, best_memcpy = 1e300;
   uint32_t length = 0;
   for (int round = 0; round < rounds; ++round) {
-    best_checked = std::min(best_checked, seconds_of([&] {
-      length = morsquet_decompress(w.stream.data(), w.stream_size, output);
-    }));
-    if (length != size) return same_output("checked", output, length, w.expected);
-    best_unchecked = std::min(best_unchecked, seconds_of([&] {
-      length = morsquet_decode_unchecked(w.stream.data(), w.stream_size, output);
-    }));
-    if (length != size) return same_output("unchecked", output, length, w.expected);
+    // The decodes swap places every round: whichever runs first finds the
+    // stream and the output evicted by the copy before it.
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((turn + round) % 2 == 0) {
+        best_checked = std::min(best_checked, seconds_of([&] {
+          length = morsquet_decompress(w.stream.data(), w.stream_size, output);
+        }));
+        if (length != size) return same_output("checked", output, length, w.expected);
+      } else {
+        best_unchecked = std::min(best_unchecked, seconds_of([&] {
+          length = morsquet_decode_unchecked(w.stream.data(), w.stream_size, output);
+        }));
+        if (length != size) return same_output("unchecked", output, length, w.expected);
+      }
+    }
     best_memcpy = std::min(best_memcpy, seconds_of([&] { std::memcpy(output, w.expected.data(), size); }));
     // Keeps the copy from being dropped as a dead store.
     if (output[size / 2] != w.expected[size / 2]) return false;
