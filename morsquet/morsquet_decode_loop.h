@@ -58,8 +58,9 @@ static_assert(kMorsquetFastOutputRoom >= kMorsquetRunLimit && kMorsquetFastOutpu
 // The same bound tells the driver how much of the output to pre-fault.
 static_assert(kMorsquetMostDecodedPerStreamByte == kMorsquetMaxOutputPerStreamByte);
 
-// What a stretch tests of each match; the rest is made safe by its bounds.
 static_assert(kMorsquetWindowBytes == 0xFFFF, "the window reaches as far as a 16-bit distance");
+
+// What a stretch tests of each match; the rest is made safe by its bounds.
 enum class MorsquetStretchCheck {
   // Nothing: for streams the encoder wrote, as in the benchmark.
   kTrusting,
