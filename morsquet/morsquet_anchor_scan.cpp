@@ -1,12 +1,15 @@
 // Each variant tests 32 anchors per block: one load per filter byte, compared
-// with that byte broadcast across a vector, the compares ANDed, one bit per
-// anchor. Full blocks read haystack[base + offset, base + offset + 32), inside
+// with that byte broadcast across a vector, the compares ANDed, one lane per
+// anchor, and the lanes of the banned residue cleared. Blocks advance by 32,
+// a multiple of 8, so the banned lanes stay where they are from block to
+// block. Full blocks read haystack[base + offset, base + offset + 32), inside
 // the readable bytes while base + 32 <= end. The anchors left at the end get
-// one block that ends at the last anchor and overlaps the one before it (its
-// repeated bits masked off), or, when the whole range from lo holds fewer
-// than 32 anchors, a scalar test of each. The banned residue is cleared from
-// every block's bits before the block is reported.
+// one block that ends at the last anchor and overlaps the one before it (the
+// anchors it repeats are dropped), or, when the whole range from lo holds
+// fewer than 32 anchors, a scalar test of each.
 #include "morsquet/morsquet_anchor_scan.h"
+
+#include <bit>
 
 #include "search/fast_search.h"
 
@@ -16,8 +19,7 @@
 
 namespace {
 
-// Bit k (k < 32) set for the anchor base + k of the banned residue.
-uint32_t banned_bits(uint32_t base, uint32_t banned_residue) { return 0x01010101u << ((banned_residue - base) & 7); }
+static_assert(kMorsquetAnchorFilterBytes == 3, "the vector probes below test three bytes");
 
 bool passes(const uint8_t* haystack, uint32_t anchor, const MorsquetAnchorFilter& filter) {
   if ((anchor & 7) == filter.banned_residue) return false;
@@ -27,45 +29,70 @@ bool passes(const uint8_t* haystack, uint32_t anchor, const MorsquetAnchorFilter
   return true;
 }
 
-// Bits for the anchors base .. base + count - 1, tested one by one.
-uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, uint32_t count, const MorsquetAnchorFilter& filter) {
+// Lists base + k for the set bits k of mask.
+inline void list_bits(MorsquetPassingAnchors& passing, uint32_t base, uint32_t mask) {
+  for (; mask != 0; mask &= mask - 1)
+    passing.anchors[passing.count++] = base + static_cast<uint32_t>(std::countr_zero(mask));
+}
+
+// The anchors [base, end), fewer than a block, one by one.
+void list_one_by_one(const uint8_t* haystack, uint32_t base, uint32_t end, const MorsquetAnchorFilter& filter,
+                     MorsquetPassingAnchors& passing) {
+  for (; base < end; ++base) {
+    if (passes(haystack, base, filter)) passing.anchors[passing.count++] = base;
+  }
+}
+
+uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, const MorsquetAnchorFilter& filter) {
   uint32_t mask = 0;
-  for (uint32_t k = 0; k < count; ++k) {
+  for (uint32_t k = 0; k < kMorsquetAnchorBlock; ++k) {
     if (passes(haystack, base + k, filter)) mask |= 1u << k;
   }
   return mask;
 }
 
-// The range holds fewer than 32 anchors from lo: no block fits.
-MorsquetAnchorBlock scalar_block(const uint8_t* haystack, uint32_t base, uint32_t end,
-                                 const MorsquetAnchorFilter& filter) {
-  return {base, scalar_mask(haystack, base, end - base, filter)};
+// Whether to stop before the next `slots` anchors: enough are listed, or
+// they might not fit.
+bool listed_enough(const MorsquetPassingAnchors& passing, uint32_t wanted, uint32_t slots) {
+  return passing.count >= wanted || passing.count > kMorsquetPassingCapacity - slots;
 }
 
-MorsquetAnchorBlock portable_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                               const MorsquetAnchorFilter& filter) {
+void portable_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                                   const MorsquetAnchorFilter& filter, uint32_t wanted,
+                                   MorsquetPassingAnchors& passing) {
+  passing.count = 0;
   uint32_t base = from;
-  while (end - base >= kMorsquetAnchorBlock) {
-    const uint32_t mask = scalar_mask(haystack, base, kMorsquetAnchorBlock, filter);
-    if (mask != 0) return {base, mask};
-    base += kMorsquetAnchorBlock;
+  for (; end - base >= kMorsquetAnchorBlock; base += kMorsquetAnchorBlock) {
+    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    list_bits(passing, base, scalar_mask(haystack, base, filter));
   }
-  if (base == end) return {end, 0};
-  if (end - lo < kMorsquetAnchorBlock) return scalar_block(haystack, base, end, filter);
-  const uint32_t last = end - kMorsquetAnchorBlock;
-  return {last, scalar_mask(haystack, last, kMorsquetAnchorBlock, filter) & (~0u << (base - last))};
+  if (base != end && listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
+    passing.resume = base;
+    return;
+  }
+  list_one_by_one(haystack, base, end, filter, passing);
+  passing.resume = end;
+  (void)lo;
 }
 
 #if defined(__x86_64__)
 
-static_assert(kMorsquetAnchorFilterBytes == 3, "the vector probes below test three bytes");
+// Lane k of the 32 bytes from kAllowedLanes + ((base - residue) & 7) is zero
+// exactly when base + k has the banned residue.
+alignas(64) constexpr uint8_t kAllowedLanes[40] = {0,   255, 255, 255, 255, 255, 255, 255, 0,   255, 255, 255, 255, 255,
+                                                   255, 255, 0,   255, 255, 255, 255, 255, 255, 255, 0,   255, 255, 255,
+                                                   255, 255, 255, 255, 0,   255, 255, 255, 255, 255, 255, 255};
 
-// The probes spell out their three compares: a loop over an array of
-// vectors is left rolled at -O2, reloading every operand per block.
+const uint8_t* allowed_lanes(uint32_t base, uint32_t banned_residue) {
+  return kAllowedLanes + ((base - banned_residue) & 7);
+}
+
 struct Sse2Probe {
   __m128i byte0, byte1, byte2;
   uint32_t offset0, offset1, offset2;
-  uint32_t banned_residue;
 };
 
 inline Sse2Probe sse2_probe(const MorsquetAnchorFilter& filter) {
@@ -74,37 +101,50 @@ inline Sse2Probe sse2_probe(const MorsquetAnchorFilter& filter) {
           _mm_set1_epi8(static_cast<char>(filter.bytes[2])),
           filter.offsets[0],
           filter.offsets[1],
-          filter.offsets[2],
-          filter.banned_residue};
+          filter.offsets[2]};
 }
 
 inline __m128i sse2_load(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-inline uint32_t sse2_half_mask(const uint8_t* at, const Sse2Probe& probe) {
+inline uint32_t sse2_half_mask(const uint8_t* at, const Sse2Probe& probe, __m128i allowed) {
   const __m128i e0 = _mm_cmpeq_epi8(sse2_load(at + probe.offset0), probe.byte0);
   const __m128i e1 = _mm_cmpeq_epi8(sse2_load(at + probe.offset1), probe.byte1);
   const __m128i e2 = _mm_cmpeq_epi8(sse2_load(at + probe.offset2), probe.byte2);
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(e0, e1), e2)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, allowed))));
 }
 
-inline uint32_t sse2_mask(const uint8_t* haystack, uint32_t base, const Sse2Probe& probe) {
-  const uint32_t mask = sse2_half_mask(haystack + base, probe) | sse2_half_mask(haystack + base + 16, probe) << 16;
-  return mask & ~banned_bits(base, probe.banned_residue);
+// Both halves of a block start at a multiple of 8 from base: same lanes.
+inline uint32_t sse2_mask(const uint8_t* haystack, uint32_t base, const Sse2Probe& probe, __m128i allowed) {
+  return sse2_half_mask(haystack + base, probe, allowed) | sse2_half_mask(haystack + base + 16, probe, allowed) << 16;
 }
 
-MorsquetAnchorBlock sse2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                           const MorsquetAnchorFilter& filter) {
+void sse2_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                               const MorsquetAnchorFilter& filter, uint32_t wanted, MorsquetPassingAnchors& passing) {
   const Sse2Probe probe = sse2_probe(filter);
+  const __m128i allowed = sse2_load(allowed_lanes(from, filter.banned_residue));
+  passing.count = 0;
   uint32_t base = from;
-  while (end - base >= kMorsquetAnchorBlock) {
-    const uint32_t mask = sse2_mask(haystack, base, probe);
-    if (mask != 0) return {base, mask};
-    base += kMorsquetAnchorBlock;
+  for (; end - base >= kMorsquetAnchorBlock; base += kMorsquetAnchorBlock) {
+    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    list_bits(passing, base, sse2_mask(haystack, base, probe, allowed));
   }
-  if (base == end) return {end, 0};
-  if (end - lo < kMorsquetAnchorBlock) return scalar_block(haystack, base, end, filter);
-  const uint32_t last = end - kMorsquetAnchorBlock;
-  return {last, sse2_mask(haystack, last, probe) & (~0u << (base - last))};
+  if (base != end) {
+    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    if (end - lo < kMorsquetAnchorBlock) {
+      list_one_by_one(haystack, base, end, filter, passing);
+    } else {
+      const uint32_t last = end - kMorsquetAnchorBlock;
+      const __m128i last_allowed = sse2_load(allowed_lanes(last, filter.banned_residue));
+      list_bits(passing, last, sse2_mask(haystack, last, probe, last_allowed) & (~0u << (base - last)));
+    }
+  }
+  passing.resume = end;
 }
 
 #define QUELVORAN_AVX2 __attribute__((target("avx2")))
@@ -112,7 +152,6 @@ MorsquetAnchorBlock sse2_next_anchor_block(const uint8_t* haystack, uint32_t lo,
 struct Avx2Probe {
   __m256i byte0, byte1, byte2;
   uint32_t offset0, offset1, offset2;
-  uint32_t banned_residue;
 };
 
 QUELVORAN_AVX2 inline Avx2Probe avx2_probe(const MorsquetAnchorFilter& filter) {
@@ -121,51 +160,73 @@ QUELVORAN_AVX2 inline Avx2Probe avx2_probe(const MorsquetAnchorFilter& filter) {
           _mm256_set1_epi8(static_cast<char>(filter.bytes[2])),
           filter.offsets[0],
           filter.offsets[1],
-          filter.offsets[2],
-          filter.banned_residue};
+          filter.offsets[2]};
 }
 
 QUELVORAN_AVX2 inline __m256i avx2_load(const uint8_t* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-QUELVORAN_AVX2 inline uint32_t avx2_mask(const uint8_t* haystack, uint32_t base, const Avx2Probe& probe) {
+// One lane per anchor of the block at base: all ones where it passes.
+QUELVORAN_AVX2 inline __m256i avx2_lanes(const uint8_t* haystack, uint32_t base, const Avx2Probe& probe,
+                                         __m256i allowed) {
   const uint8_t* const at = haystack + base;
   const __m256i e0 = _mm256_cmpeq_epi8(avx2_load(at + probe.offset0), probe.byte0);
   const __m256i e1 = _mm256_cmpeq_epi8(avx2_load(at + probe.offset1), probe.byte1);
   const __m256i e2 = _mm256_cmpeq_epi8(avx2_load(at + probe.offset2), probe.byte2);
-  const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(e0, e1), e2)));
-  return mask & ~banned_bits(base, probe.banned_residue);
+  return _mm256_and_si256(_mm256_and_si256(e0, e1), _mm256_and_si256(e2, allowed));
 }
 
-QUELVORAN_AVX2 MorsquetAnchorBlock avx2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from,
-                                                          uint32_t end, const MorsquetAnchorFilter& filter) {
+QUELVORAN_AVX2 inline uint32_t avx2_mask(__m256i lanes) { return static_cast<uint32_t>(_mm256_movemask_epi8(lanes)); }
+
+QUELVORAN_AVX2 void avx2_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                                              const MorsquetAnchorFilter& filter, uint32_t wanted,
+                                              MorsquetPassingAnchors& passing) {
   const Avx2Probe probe = avx2_probe(filter);
+  const __m256i allowed = avx2_load(allowed_lanes(from, filter.banned_residue));
+  passing.count = 0;
   uint32_t base = from;
-  // Four blocks per branch: most blocks hold no passing anchor, and the loop
-  // is then bound by its own overhead.
-  while (end - base >= 4 * kMorsquetAnchorBlock) {
-    const uint32_t m0 = avx2_mask(haystack, base, probe);
-    const uint32_t m1 = avx2_mask(haystack, base + kMorsquetAnchorBlock, probe);
-    const uint32_t m2 = avx2_mask(haystack, base + 2 * kMorsquetAnchorBlock, probe);
-    const uint32_t m3 = avx2_mask(haystack, base + 3 * kMorsquetAnchorBlock, probe);
-    if ((m0 | m1 | m2 | m3) != 0) [[unlikely]] {
-      if (m0 != 0) return {base, m0};
-      if (m1 != 0) return {base + kMorsquetAnchorBlock, m1};
-      if (m2 != 0) return {base + 2 * kMorsquetAnchorBlock, m2};
-      return {base + 3 * kMorsquetAnchorBlock, m3};
+  // Four blocks per branch, their lanes ORed before one mask is taken: most
+  // blocks hold no passing anchor, and the loop is then bound by its own
+  // work.
+  for (; end - base >= kMorsquetAnchorGroup; base += kMorsquetAnchorGroup) {
+    if (listed_enough(passing, wanted, kMorsquetAnchorGroup)) {
+      passing.resume = base;
+      return;
     }
-    base += 4 * kMorsquetAnchorBlock;
+    const __m256i l0 = avx2_lanes(haystack, base, probe, allowed);
+    const __m256i l1 = avx2_lanes(haystack, base + kMorsquetAnchorBlock, probe, allowed);
+    const __m256i l2 = avx2_lanes(haystack, base + 2 * kMorsquetAnchorBlock, probe, allowed);
+    const __m256i l3 = avx2_lanes(haystack, base + 3 * kMorsquetAnchorBlock, probe, allowed);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(l0, l1), _mm256_or_si256(l2, l3));
+    if (avx2_mask(any) != 0) [[unlikely]] {
+      list_bits(passing, base, avx2_mask(l0));
+      list_bits(passing, base + kMorsquetAnchorBlock, avx2_mask(l1));
+      list_bits(passing, base + 2 * kMorsquetAnchorBlock, avx2_mask(l2));
+      list_bits(passing, base + 3 * kMorsquetAnchorBlock, avx2_mask(l3));
+    }
   }
-  while (end - base >= kMorsquetAnchorBlock) {
-    const uint32_t mask = avx2_mask(haystack, base, probe);
-    if (mask != 0) return {base, mask};
-    base += kMorsquetAnchorBlock;
+  for (; end - base >= kMorsquetAnchorBlock; base += kMorsquetAnchorBlock) {
+    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    list_bits(passing, base, avx2_mask(avx2_lanes(haystack, base, probe, allowed)));
   }
-  if (base == end) return {end, 0};
-  if (end - lo < kMorsquetAnchorBlock) return scalar_block(haystack, base, end, filter);
-  const uint32_t last = end - kMorsquetAnchorBlock;
-  return {last, avx2_mask(haystack, last, probe) & (~0u << (base - last))};
+  if (base != end) {
+    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    if (end - lo < kMorsquetAnchorBlock) {
+      list_one_by_one(haystack, base, end, filter, passing);
+    } else {
+      const uint32_t last = end - kMorsquetAnchorBlock;
+      const __m256i last_allowed = avx2_load(allowed_lanes(last, filter.banned_residue));
+      list_bits(passing, last, avx2_mask(avx2_lanes(haystack, last, probe, last_allowed)) & (~0u << (base - last)));
+    }
+  }
+  passing.resume = end;
 }
 
 #undef QUELVORAN_AVX2
@@ -174,15 +235,15 @@ QUELVORAN_AVX2 MorsquetAnchorBlock avx2_next_anchor_block(const uint8_t* haystac
 
 }  // namespace
 
-MorsquetNextAnchorBlock morsquet_next_anchor_block_for_active_path() {
+MorsquetListPassingAnchors morsquet_list_passing_anchors_for_active_path() {
   switch (active_search_path()) {
 #if defined(__x86_64__)
     case SearchPath::kAvx2:
-      return avx2_next_anchor_block;
+      return avx2_list_passing_anchors;
     case SearchPath::kSse2:
-      return sse2_next_anchor_block;
+      return sse2_list_passing_anchors;
 #endif
     default:
-      return portable_next_anchor_block;
+      return portable_list_passing_anchors;
   }
 }

@@ -15,7 +15,7 @@
 // before anything is compared, so data that repeats every 8 bytes costs no
 // more than any other.
 //
-// Every path (AVX2, SSE2, portable) returns the same blocks; the one used
+// Every path (AVX2, SSE2, portable) lists the same anchors; the one used
 // follows the search path the rest of the encoder uses (use_search_path).
 #pragma once
 
@@ -23,6 +23,10 @@
 
 inline constexpr uint32_t kMorsquetAnchorFilterBytes = 3;
 inline constexpr uint32_t kMorsquetAnchorBlock = 32;
+// A call lists the passing anchors of whole groups of blocks and stops once
+// fewer than a group's worth of slots is left, so a group always fits.
+inline constexpr uint32_t kMorsquetAnchorGroup = 4 * kMorsquetAnchorBlock;
+inline constexpr uint32_t kMorsquetPassingCapacity = 2 * kMorsquetAnchorGroup;
 
 // An anchor a passes when a mod 8 != banned_residue and
 // haystack[a + offsets[k]] == bytes[k] for every k.
@@ -32,20 +36,26 @@ struct MorsquetAnchorFilter {
   uint32_t banned_residue;  // 0..7
 };
 
-// Anchors base .. base + 31; bit k of mask set for anchor base + k passing
-// the filter. mask 0: no anchor left in the range.
-struct MorsquetAnchorBlock {
-  uint32_t base;
-  uint32_t mask;
+// What one call found: anchors[0, count) in increasing order, all of the
+// passing anchors in [from, resume).
+struct MorsquetPassingAnchors {
+  uint32_t count;
+  uint32_t resume;  // the first anchor not looked at; the range's end once all were
+  uint32_t anchors[kMorsquetPassingCapacity];
 };
 
-// The first block of anchors from `from` on that holds one passing the
-// filter, with the bits of anchors outside [from, end) cleared; the next call
-// may go on from base + 32. Blocks may reach back as far as lo.
-// REQUIRES: lo <= from <= end; haystack[a + offsets[k]] readable for every
-// anchor a in [lo, end) and every k.
-using MorsquetNextAnchorBlock = MorsquetAnchorBlock (*)(const uint8_t* haystack, uint32_t lo, uint32_t from,
-                                                        uint32_t end, const MorsquetAnchorFilter& filter);
+// Looks at the anchors from `from` on, in increasing order, and lists the
+// ones that pass, until at least `wanted` are listed (checked after each
+// block or group of blocks), the list is nearly full, or the range ends; the
+// next call goes on from passing.resume. A caller that asks for more each
+// time stops early where the first passing anchor settles the search, and
+// still makes few calls where data passes the filter often.
+// REQUIRES: lo <= from < end; 1 <= wanted <= kMorsquetAnchorGroup;
+// haystack[a + offsets[k]] readable for every anchor a in [lo, end) and every
+// k (the last block may reach back to lo).
+using MorsquetListPassingAnchors = void (*)(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                                            const MorsquetAnchorFilter& filter, uint32_t wanted,
+                                            MorsquetPassingAnchors& passing);
 
 // The variant of the active search path.
-MorsquetNextAnchorBlock morsquet_next_anchor_block_for_active_path();
+MorsquetListPassingAnchors morsquet_list_passing_anchors_for_active_path();

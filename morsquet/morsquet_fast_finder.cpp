@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t kBatch = kMorsquetBatchPositions;
 static_assert(kBatch >= 1 && kBatch <= kMorsquetMatchBytes);
 constexpr uint32_t kAllNeedles = (1u << kBatch) - 1;
+constexpr uint32_t kGroup = kMorsquetAnchorGroup;
 
 // The anchor of an occurrence of needle j at start i is i + kAnchorLag - j:
 // the place of the byte input[p + kAnchorLag], the first byte every needle of
@@ -102,7 +103,7 @@ uint32_t needles_at_anchor(const uint8_t* input, uint32_t anchor, const uint8_t 
 template <bool kVectorCompare>
 uint32_t scan_tier(const uint8_t* input, const Needle (&needles)[kBatch], uint32_t wanted, uint32_t tier_offset,
                    const MorsquetAnchorFilter& filter, const uint8_t (&batch_text)[kBatchTextBytes],
-                   MorsquetNextAnchorBlock next_anchor_block, uint32_t (&first)[kBatch]) {
+                   MorsquetListPassingAnchors list_passing_anchors, uint32_t (&first)[kBatch]) {
   // Each needle's starts as anchors: [anchor_lo, anchor_end). With a full
   // window these are the same for every needle; [core_lo, core_end) is
   // where they all overlap.
@@ -126,10 +127,14 @@ uint32_t scan_tier(const uint8_t* input, const Needle (&needles)[kBatch], uint32
   }
   uint32_t found = 0;
   uint32_t from = lo;
+  MorsquetPassingAnchors passing;
+  // One anchor first, then ever more per call (see the list's contract).
+  uint32_t anchors_wanted = 1;
   while (scanning != 0 && from < end) {
-    const MorsquetAnchorBlock block = next_anchor_block(input, lo, from, end, filter);
-    for (uint32_t mask = block.mask; mask != 0 && scanning != 0; mask &= mask - 1) {
-      const uint32_t anchor = block.base + static_cast<uint32_t>(std::countr_zero(mask));
+    list_passing_anchors(input, lo, from, end, filter, anchors_wanted, passing);
+    anchors_wanted = std::min(2 * anchors_wanted, kGroup);
+    for (uint32_t n = 0; n < passing.count && scanning != 0; ++n) {
+      const uint32_t anchor = passing.anchors[n];
       uint32_t in_range = scanning;
       if (anchor < core_lo || anchor >= core_end) {
         in_range = 0;
@@ -152,7 +157,7 @@ uint32_t scan_tier(const uint8_t* input, const Needle (&needles)[kBatch], uint32
         scanning &= (1u << j) - 1;
       }
     }
-    from = block.mask == 0 ? end : block.base + kMorsquetAnchorBlock;
+    from = passing.resume;
   }
   return found;
 }
@@ -179,7 +184,7 @@ void answer_batch(MorsquetFastFinder& finder, const uint8_t* input, uint32_t pos
   }
   // The anchor a holds an occurrence at distance position + kAnchorLag - a.
   filter.banned_residue = (position + kAnchorLag) & 7;
-  const MorsquetNextAnchorBlock next_anchor_block = morsquet_next_anchor_block_for_active_path();
+  const MorsquetListPassingAnchors list_passing_anchors = morsquet_list_passing_anchors_for_active_path();
   // The portable path compares without vectors throughout, as a processor
   // without them would.
   const bool vector_compare = active_search_path() != SearchPath::kPortable;
@@ -191,8 +196,8 @@ void answer_batch(MorsquetFastFinder& finder, const uint8_t* input, uint32_t pos
     uint32_t first[kBatch];
     const uint32_t found =
         vector_compare
-            ? scan_tier<true>(input, needles, open, tier_offset, filter, batch_text, next_anchor_block, first)
-            : scan_tier<false>(input, needles, open, tier_offset, filter, batch_text, next_anchor_block, first);
+            ? scan_tier<true>(input, needles, open, tier_offset, filter, batch_text, list_passing_anchors, first)
+            : scan_tier<false>(input, needles, open, tier_offset, filter, batch_text, list_passing_anchors, first);
     if (found != 0) {
       const uint32_t j = static_cast<uint32_t>(std::countr_zero(found));
       finder.distances[j] = needles[j].position - first[j];

@@ -1,11 +1,13 @@
 // Each variant tests 32 anchors per block: one load per filter byte, compared
-// with that byte broadcast across a vector, the compares ANDed, one bit per
+// with that byte broadcast across a vector, the compares ANDed, one lane per
 // anchor. Full blocks read haystack[base + offset, base + offset + 32), inside
 // the readable bytes while base + 32 <= end. The anchors left at the end get
-// one block that ends at the last anchor and overlaps the one before it (its
-// repeated bits masked off), or, when the whole range from lo holds fewer
-// than 32 anchors, a scalar test of each.
+// one block that ends at the last anchor and overlaps the one before it (the
+// anchors it repeats are dropped), or, when the whole range from lo holds
+// fewer than 32 anchors, a scalar test of each.
 #include "trevalin/trevalin_anchor_scan.h"
+
+#include <bit>
 
 #include "search/fast_search.h"
 
@@ -15,6 +17,8 @@
 
 namespace {
 
+static_assert(kTrevalinAnchorFilterBytes == 3, "the vector probes below test three bytes");
+
 bool passes(const uint8_t* haystack, uint32_t anchor, const TrevalinAnchorFilter& filter) {
   for (uint32_t k = 0; k < kTrevalinAnchorFilterBytes; ++k) {
     if (haystack[anchor + filter.offsets[k]] != filter.bytes[k]) return false;
@@ -22,41 +26,57 @@ bool passes(const uint8_t* haystack, uint32_t anchor, const TrevalinAnchorFilter
   return true;
 }
 
-// Bits for the anchors base .. base + count - 1, tested one by one.
-uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, uint32_t count, const TrevalinAnchorFilter& filter) {
+// Lists base + k for the set bits k of mask.
+inline void list_bits(TrevalinPassingAnchors& passing, uint32_t base, uint32_t mask) {
+  for (; mask != 0; mask &= mask - 1)
+    passing.anchors[passing.count++] = base + static_cast<uint32_t>(std::countr_zero(mask));
+}
+
+// The anchors [base, end), fewer than a block, one by one.
+void list_one_by_one(const uint8_t* haystack, uint32_t base, uint32_t end, const TrevalinAnchorFilter& filter,
+                     TrevalinPassingAnchors& passing) {
+  for (; base < end; ++base) {
+    if (passes(haystack, base, filter)) passing.anchors[passing.count++] = base;
+  }
+}
+
+uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, const TrevalinAnchorFilter& filter) {
   uint32_t mask = 0;
-  for (uint32_t k = 0; k < count; ++k) {
+  for (uint32_t k = 0; k < kTrevalinAnchorBlock; ++k) {
     if (passes(haystack, base + k, filter)) mask |= 1u << k;
   }
   return mask;
 }
 
-// The range holds fewer than 32 anchors from lo: no block fits.
-TrevalinAnchorBlock scalar_block(const uint8_t* haystack, uint32_t base, uint32_t end,
-                                 const TrevalinAnchorFilter& filter) {
-  return {base, scalar_mask(haystack, base, end - base, filter)};
+// Whether to stop before the next `slots` anchors: enough are listed, or
+// they might not fit.
+bool listed_enough(const TrevalinPassingAnchors& passing, uint32_t wanted, uint32_t slots) {
+  return passing.count >= wanted || passing.count > kTrevalinPassingCapacity - slots;
 }
 
-TrevalinAnchorBlock portable_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                               const TrevalinAnchorFilter& filter) {
+void portable_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                                   const TrevalinAnchorFilter& filter, uint32_t wanted,
+                                   TrevalinPassingAnchors& passing) {
+  passing.count = 0;
   uint32_t base = from;
-  while (end - base >= kTrevalinAnchorBlock) {
-    const uint32_t mask = scalar_mask(haystack, base, kTrevalinAnchorBlock, filter);
-    if (mask != 0) return {base, mask};
-    base += kTrevalinAnchorBlock;
+  for (; end - base >= kTrevalinAnchorBlock; base += kTrevalinAnchorBlock) {
+    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    list_bits(passing, base, scalar_mask(haystack, base, filter));
   }
-  if (base == end) return {end, 0};
-  if (end - lo < kTrevalinAnchorBlock) return scalar_block(haystack, base, end, filter);
-  const uint32_t last = end - kTrevalinAnchorBlock;
-  return {last, scalar_mask(haystack, last, kTrevalinAnchorBlock, filter) & (~0u << (base - last))};
+  if (base != end && listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
+    passing.resume = base;
+    return;
+  }
+  list_one_by_one(haystack, base, end, filter, passing);
+  passing.resume = end;
+  (void)lo;
 }
 
 #if defined(__x86_64__)
 
-static_assert(kTrevalinAnchorFilterBytes == 3, "the vector probes below test three bytes");
-
-// The probes spell out their three compares: a loop over an array of
-// vectors is left rolled at -O2, reloading every operand per block.
 struct Sse2Probe {
   __m128i byte0, byte1, byte2;
   uint32_t offset0, offset1, offset2;
@@ -84,19 +104,31 @@ inline uint32_t sse2_mask(const uint8_t* haystack, uint32_t base, const Sse2Prob
   return sse2_half_mask(haystack + base, probe) | sse2_half_mask(haystack + base + 16, probe) << 16;
 }
 
-TrevalinAnchorBlock sse2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
-                                           const TrevalinAnchorFilter& filter) {
+void sse2_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                               const TrevalinAnchorFilter& filter, uint32_t wanted, TrevalinPassingAnchors& passing) {
   const Sse2Probe probe = sse2_probe(filter);
+  passing.count = 0;
   uint32_t base = from;
-  while (end - base >= kTrevalinAnchorBlock) {
-    const uint32_t mask = sse2_mask(haystack, base, probe);
-    if (mask != 0) return {base, mask};
-    base += kTrevalinAnchorBlock;
+  for (; end - base >= kTrevalinAnchorBlock; base += kTrevalinAnchorBlock) {
+    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    list_bits(passing, base, sse2_mask(haystack, base, probe));
   }
-  if (base == end) return {end, 0};
-  if (end - lo < kTrevalinAnchorBlock) return scalar_block(haystack, base, end, filter);
-  const uint32_t last = end - kTrevalinAnchorBlock;
-  return {last, sse2_mask(haystack, last, probe) & (~0u << (base - last))};
+  if (base != end) {
+    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    if (end - lo < kTrevalinAnchorBlock) {
+      list_one_by_one(haystack, base, end, filter, passing);
+    } else {
+      const uint32_t last = end - kTrevalinAnchorBlock;
+      list_bits(passing, last, sse2_mask(haystack, last, probe) & (~0u << (base - last)));
+    }
+  }
+  passing.resume = end;
 }
 
 #define QUELVORAN_AVX2 __attribute__((target("avx2")))
@@ -119,42 +151,63 @@ QUELVORAN_AVX2 inline __m256i avx2_load(const uint8_t* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-QUELVORAN_AVX2 inline uint32_t avx2_mask(const uint8_t* haystack, uint32_t base, const Avx2Probe& probe) {
+// One lane per anchor of the block at base: all ones where it passes.
+QUELVORAN_AVX2 inline __m256i avx2_lanes(const uint8_t* haystack, uint32_t base, const Avx2Probe& probe) {
   const uint8_t* const at = haystack + base;
   const __m256i e0 = _mm256_cmpeq_epi8(avx2_load(at + probe.offset0), probe.byte0);
   const __m256i e1 = _mm256_cmpeq_epi8(avx2_load(at + probe.offset1), probe.byte1);
   const __m256i e2 = _mm256_cmpeq_epi8(avx2_load(at + probe.offset2), probe.byte2);
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(e0, e1), e2)));
+  return _mm256_and_si256(_mm256_and_si256(e0, e1), e2);
 }
 
-QUELVORAN_AVX2 TrevalinAnchorBlock avx2_next_anchor_block(const uint8_t* haystack, uint32_t lo, uint32_t from,
-                                                          uint32_t end, const TrevalinAnchorFilter& filter) {
+QUELVORAN_AVX2 inline uint32_t avx2_mask(__m256i lanes) { return static_cast<uint32_t>(_mm256_movemask_epi8(lanes)); }
+
+QUELVORAN_AVX2 void avx2_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                                              const TrevalinAnchorFilter& filter, uint32_t wanted,
+                                              TrevalinPassingAnchors& passing) {
   const Avx2Probe probe = avx2_probe(filter);
+  passing.count = 0;
   uint32_t base = from;
-  // Four blocks per branch: most blocks hold no passing anchor, and the loop
-  // is then bound by its own overhead.
-  while (end - base >= 4 * kTrevalinAnchorBlock) {
-    const uint32_t m0 = avx2_mask(haystack, base, probe);
-    const uint32_t m1 = avx2_mask(haystack, base + kTrevalinAnchorBlock, probe);
-    const uint32_t m2 = avx2_mask(haystack, base + 2 * kTrevalinAnchorBlock, probe);
-    const uint32_t m3 = avx2_mask(haystack, base + 3 * kTrevalinAnchorBlock, probe);
-    if ((m0 | m1 | m2 | m3) != 0) [[unlikely]] {
-      if (m0 != 0) return {base, m0};
-      if (m1 != 0) return {base + kTrevalinAnchorBlock, m1};
-      if (m2 != 0) return {base + 2 * kTrevalinAnchorBlock, m2};
-      return {base + 3 * kTrevalinAnchorBlock, m3};
+  // Four blocks per branch, their lanes ORed before one mask is taken: most
+  // blocks hold no passing anchor, and the loop is then bound by its own
+  // work.
+  for (; end - base >= kTrevalinAnchorGroup; base += kTrevalinAnchorGroup) {
+    if (listed_enough(passing, wanted, kTrevalinAnchorGroup)) {
+      passing.resume = base;
+      return;
     }
-    base += 4 * kTrevalinAnchorBlock;
+    const __m256i l0 = avx2_lanes(haystack, base, probe);
+    const __m256i l1 = avx2_lanes(haystack, base + kTrevalinAnchorBlock, probe);
+    const __m256i l2 = avx2_lanes(haystack, base + 2 * kTrevalinAnchorBlock, probe);
+    const __m256i l3 = avx2_lanes(haystack, base + 3 * kTrevalinAnchorBlock, probe);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(l0, l1), _mm256_or_si256(l2, l3));
+    if (avx2_mask(any) != 0) [[unlikely]] {
+      list_bits(passing, base, avx2_mask(l0));
+      list_bits(passing, base + kTrevalinAnchorBlock, avx2_mask(l1));
+      list_bits(passing, base + 2 * kTrevalinAnchorBlock, avx2_mask(l2));
+      list_bits(passing, base + 3 * kTrevalinAnchorBlock, avx2_mask(l3));
+    }
   }
-  while (end - base >= kTrevalinAnchorBlock) {
-    const uint32_t mask = avx2_mask(haystack, base, probe);
-    if (mask != 0) return {base, mask};
-    base += kTrevalinAnchorBlock;
+  for (; end - base >= kTrevalinAnchorBlock; base += kTrevalinAnchorBlock) {
+    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    list_bits(passing, base, avx2_mask(avx2_lanes(haystack, base, probe)));
   }
-  if (base == end) return {end, 0};
-  if (end - lo < kTrevalinAnchorBlock) return scalar_block(haystack, base, end, filter);
-  const uint32_t last = end - kTrevalinAnchorBlock;
-  return {last, avx2_mask(haystack, last, probe) & (~0u << (base - last))};
+  if (base != end) {
+    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
+      passing.resume = base;
+      return;
+    }
+    if (end - lo < kTrevalinAnchorBlock) {
+      list_one_by_one(haystack, base, end, filter, passing);
+    } else {
+      const uint32_t last = end - kTrevalinAnchorBlock;
+      list_bits(passing, last, avx2_mask(avx2_lanes(haystack, last, probe)) & (~0u << (base - last)));
+    }
+  }
+  passing.resume = end;
 }
 
 #undef QUELVORAN_AVX2
@@ -163,15 +216,15 @@ QUELVORAN_AVX2 TrevalinAnchorBlock avx2_next_anchor_block(const uint8_t* haystac
 
 }  // namespace
 
-TrevalinNextAnchorBlock trevalin_next_anchor_block_for_active_path() {
+TrevalinListPassingAnchors trevalin_list_passing_anchors_for_active_path() {
   switch (active_search_path()) {
 #if defined(__x86_64__)
     case SearchPath::kAvx2:
-      return avx2_next_anchor_block;
+      return avx2_list_passing_anchors;
     case SearchPath::kSse2:
-      return sse2_next_anchor_block;
+      return sse2_list_passing_anchors;
 #endif
     default:
-      return portable_next_anchor_block;
+      return portable_list_passing_anchors;
   }
 }

@@ -9,7 +9,7 @@
 // bytes at fixed offsets from the anchor therefore lets through every
 // occurrence of every needle at once; this file finds the anchors that pass.
 //
-// Every path (AVX2, SSE2, portable) returns the same blocks; the one used
+// Every path (AVX2, SSE2, portable) lists the same anchors; the one used
 // follows the search path the rest of the encoder uses (use_search_path).
 #pragma once
 
@@ -17,6 +17,10 @@
 
 inline constexpr uint32_t kTrevalinAnchorFilterBytes = 3;
 inline constexpr uint32_t kTrevalinAnchorBlock = 32;
+// A call lists the passing anchors of whole groups of blocks and stops once
+// fewer than a group's worth of slots is left, so a group always fits.
+inline constexpr uint32_t kTrevalinAnchorGroup = 4 * kTrevalinAnchorBlock;
+inline constexpr uint32_t kTrevalinPassingCapacity = 2 * kTrevalinAnchorGroup;
 
 // An anchor a passes when haystack[a + offsets[k]] == bytes[k] for every k.
 struct TrevalinAnchorFilter {
@@ -24,20 +28,26 @@ struct TrevalinAnchorFilter {
   uint32_t offsets[kTrevalinAnchorFilterBytes];
 };
 
-// Anchors base .. base + 31; bit k of mask set for anchor base + k passing
-// the filter. mask 0: no anchor left in the range.
-struct TrevalinAnchorBlock {
-  uint32_t base;
-  uint32_t mask;
+// What one call found: anchors[0, count) in increasing order, all of the
+// passing anchors in [from, resume).
+struct TrevalinPassingAnchors {
+  uint32_t count;
+  uint32_t resume;  // the first anchor not looked at; the range's end once all were
+  uint32_t anchors[kTrevalinPassingCapacity];
 };
 
-// The first block of anchors from `from` on that holds one passing the
-// filter, with the bits of anchors outside [from, end) cleared; the next call
-// may go on from base + 32. Blocks may reach back as far as lo.
-// REQUIRES: lo <= from <= end; haystack[a + offsets[k]] readable for every
-// anchor a in [lo, end) and every k.
-using TrevalinNextAnchorBlock = TrevalinAnchorBlock (*)(const uint8_t* haystack, uint32_t lo, uint32_t from,
-                                                        uint32_t end, const TrevalinAnchorFilter& filter);
+// Looks at the anchors from `from` on, in increasing order, and lists the
+// ones that pass, until at least `wanted` are listed (checked after each
+// block or group of blocks), the list is nearly full, or the range ends; the
+// next call goes on from passing.resume. A caller that asks for more each
+// time stops early where the first passing anchor settles the search, and
+// still makes few calls where data passes the filter often.
+// REQUIRES: lo <= from < end; 1 <= wanted <= kTrevalinAnchorGroup;
+// haystack[a + offsets[k]] readable for every anchor a in [lo, end) and every
+// k (the last block may reach back to lo).
+using TrevalinListPassingAnchors = void (*)(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
+                                            const TrevalinAnchorFilter& filter, uint32_t wanted,
+                                            TrevalinPassingAnchors& passing);
 
 // The variant of the active search path.
-TrevalinNextAnchorBlock trevalin_next_anchor_block_for_active_path();
+TrevalinListPassingAnchors trevalin_list_passing_anchors_for_active_path();

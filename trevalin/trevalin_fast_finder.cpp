@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kBatch = kTrevalinBatchPositions;
 static_assert(kBatch >= 1 && kBatch <= kTrevalinShortMatchBytes);
 constexpr uint32_t kAllNeedles = (1u << kBatch) - 1;
+constexpr uint32_t kGroup = kTrevalinAnchorGroup;
 
 // The anchor of an occurrence of needle j at start i is i + kAnchorLag - j:
 // the place of the byte input[p + kAnchorLag], the first byte every needle of
@@ -151,7 +152,7 @@ uint32_t needles_at_anchor(const uint8_t* input, uint32_t anchor, const uint8_t*
 // is left or the anchors run out.
 template <bool kVectorCompare>
 uint32_t scan_far_tier(const uint8_t* input, const Needle (&needles)[kBatch], uint32_t wanted, uint32_t tier_offset,
-                       const TrevalinAnchorFilter& filter, TrevalinNextAnchorBlock next_anchor_block,
+                       const TrevalinAnchorFilter& filter, TrevalinListPassingAnchors list_passing_anchors,
                        TierHits (&hits)[kBatch]) {
   // Each needle's starts as anchors: [anchor_lo, anchor_end). With a full
   // window these are the same for every needle; [core_lo, core_end) is
@@ -178,10 +179,14 @@ uint32_t scan_far_tier(const uint8_t* input, const Needle (&needles)[kBatch], ui
   const uint8_t* const batch_text = input + needles[0].position;
   uint32_t found = 0;
   uint32_t from = lo;
+  TrevalinPassingAnchors passing;
+  // One anchor first, then ever more per call (see the list's contract).
+  uint32_t anchors_wanted = 1;
   while (scanning != 0 && from < end) {
-    const TrevalinAnchorBlock block = next_anchor_block(input, lo, from, end, filter);
-    for (uint32_t mask = block.mask; mask != 0 && scanning != 0; mask &= mask - 1) {
-      const uint32_t anchor = block.base + static_cast<uint32_t>(std::countr_zero(mask));
+    list_passing_anchors(input, lo, from, end, filter, anchors_wanted, passing);
+    anchors_wanted = std::min(2 * anchors_wanted, kGroup);
+    for (uint32_t n = 0; n < passing.count && scanning != 0; ++n) {
+      const uint32_t anchor = passing.anchors[n];
       uint32_t in_range = scanning;
       if (anchor < core_lo || anchor >= core_end) {
         in_range = 0;
@@ -214,7 +219,7 @@ uint32_t scan_far_tier(const uint8_t* input, const Needle (&needles)[kBatch], ui
         }
       }
     }
-    from = block.mask == 0 ? end : block.base + kTrevalinAnchorBlock;
+    from = passing.resume;
   }
   return found;
 }
@@ -254,7 +259,7 @@ void answer_batch(TrevalinFastFinder& finder, const uint8_t* input, uint32_t pos
     filter.offsets[k] = kFilterOffsets[k];
     filter.bytes[k] = input[position + kAnchorLag + kFilterOffsets[k]];
   }
-  const TrevalinNextAnchorBlock next_anchor_block = trevalin_next_anchor_block_for_active_path();
+  const TrevalinListPassingAnchors list_passing_anchors = trevalin_list_passing_anchors_for_active_path();
   // The portable path compares without vectors throughout, as a processor
   // without them would.
   const bool vector_compare = active_search_path() != SearchPath::kPortable;
@@ -262,8 +267,8 @@ void answer_batch(TrevalinFastFinder& finder, const uint8_t* input, uint32_t pos
     if (open == 0) break;
     TierHits hits[kBatch];
     const uint32_t found =
-        vector_compare ? scan_far_tier<true>(input, needles, open, tier.start, filter, next_anchor_block, hits)
-                       : scan_far_tier<false>(input, needles, open, tier.start, filter, next_anchor_block, hits);
+        vector_compare ? scan_far_tier<true>(input, needles, open, tier.start, filter, list_passing_anchors, hits)
+                       : scan_far_tier<false>(input, needles, open, tier.start, filter, list_passing_anchors, hits);
     if (found != 0) {
       const uint32_t j = static_cast<uint32_t>(std::countr_zero(found));
       settle(j, match_of(hits[j], needles[j], tier.token_bytes));

@@ -51,6 +51,7 @@ std::vector<DifferentialCase> differential_cases() {
     // The literal forms search the whole window at every position of random
     // data: kept small, but past Morsquet's full window.
     cases.push_back({"Random", codecs, [trevalin] { return random_input(trevalin ? 20000 : 70000, 1); }});
+    cases.push_back({"ThreeSymbols", codecs, [] { return few_symbols_input(20000, 3, 12); }});
     cases.push_back({"Text", codecs, [] { return text_input(100000, 2); }});
     cases.push_back({"Binary", codecs, [] { return binary_input(40000, 3); }});
     cases.push_back({"ZerosPastEveryWindow", codecs, [] { return Bytes(2200000, 0); }});

@@ -18,6 +18,12 @@ Bytes random_input(size_t size, uint32_t seed) {
   return bytes;
 }
 
+Bytes few_symbols_input(size_t size, uint32_t symbols, uint32_t seed) {
+  Bytes bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>((next_random(seed) >> 16) % symbols);
+  return bytes;
+}
+
 Bytes text_input(size_t size, uint32_t seed) {
   std::vector<std::string> words;
   for (int w = 0; w < 400; ++w) {

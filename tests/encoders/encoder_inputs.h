@@ -11,6 +11,11 @@ uint32_t next_random(uint32_t& state);
 
 Bytes random_input(size_t size, uint32_t seed);
 
+// Random bytes from a small alphabet (values 0 .. symbols - 1): short
+// stretches recur everywhere, whole needles rarely, so the finders' filters
+// let through many places that hold no match.
+Bytes few_symbols_input(size_t size, uint32_t symbols, uint32_t seed);
+
 // Words from a generated vocabulary, spaces and line breaks, the odd random
 // byte: repeats at every distance, as in text.
 Bytes text_input(size_t size, uint32_t seed);
