@@ -6,7 +6,8 @@
 // the readable bytes while base + 32 <= end. The anchors left at the end get
 // one block that ends at the last anchor and overlaps the one before it (the
 // anchors it repeats are dropped), or, when the whole range from lo holds
-// fewer than 32 anchors, a scalar test of each.
+// fewer than 32 anchors, a scalar test of each. The portable path tests
+// every anchor on its own.
 #include "morsquet/morsquet_anchor_scan.h"
 
 #include <bit>
@@ -29,18 +30,20 @@ bool passes(const uint8_t* haystack, uint32_t anchor, const MorsquetAnchorFilter
   return true;
 }
 
-// Lists base + k for the set bits k of mask.
-inline void list_bits(MorsquetPassingAnchors& passing, uint32_t base, uint32_t mask) {
-  for (; mask != 0; mask &= mask - 1)
-    passing.anchors[passing.count++] = base + static_cast<uint32_t>(std::countr_zero(mask));
+// Lists base + k for the set bits k of mask after the first count anchors;
+// returns the new count.
+inline uint32_t list_bits(MorsquetPassingAnchors& passing, uint32_t count, uint32_t base, uint32_t mask) {
+  for (; mask != 0; mask &= mask - 1) passing.anchors[count++] = base + static_cast<uint32_t>(std::countr_zero(mask));
+  return count;
 }
 
 // The anchors [base, end), fewer than a block, one by one.
-void list_one_by_one(const uint8_t* haystack, uint32_t base, uint32_t end, const MorsquetAnchorFilter& filter,
-                     MorsquetPassingAnchors& passing) {
+uint32_t list_one_by_one(const uint8_t* haystack, uint32_t base, uint32_t end, const MorsquetAnchorFilter& filter,
+                         MorsquetPassingAnchors& passing, uint32_t count) {
   for (; base < end; ++base) {
-    if (passes(haystack, base, filter)) passing.anchors[passing.count++] = base;
+    if (passes(haystack, base, filter)) passing.anchors[count++] = base;
   }
+  return count;
 }
 
 uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, const MorsquetAnchorFilter& filter) {
@@ -51,31 +54,23 @@ uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, const MorsquetAncho
   return mask;
 }
 
-// Whether to stop before the next `slots` anchors: enough are listed, or
-// they might not fit.
-bool listed_enough(const MorsquetPassingAnchors& passing, uint32_t wanted, uint32_t slots) {
-  return passing.count >= wanted || passing.count > kMorsquetPassingCapacity - slots;
+void stop_listing(MorsquetPassingAnchors& passing, uint32_t count, uint32_t resume) {
+  passing.count = count;
+  passing.resume = resume;
 }
 
 void portable_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
                                    const MorsquetAnchorFilter& filter, uint32_t wanted,
                                    MorsquetPassingAnchors& passing) {
-  passing.count = 0;
+  (void)lo;  // anchor by anchor, so nothing reaches back
+  uint32_t count = 0;
   uint32_t base = from;
   for (; end - base >= kMorsquetAnchorBlock; base += kMorsquetAnchorBlock) {
-    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
-    list_bits(passing, base, scalar_mask(haystack, base, filter));
+    if (count >= wanted) return stop_listing(passing, count, base);
+    count = list_bits(passing, count, base, scalar_mask(haystack, base, filter));
   }
-  if (base != end && listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
-    passing.resume = base;
-    return;
-  }
-  list_one_by_one(haystack, base, end, filter, passing);
-  passing.resume = end;
-  (void)lo;
+  if (base != end && count >= wanted) return stop_listing(passing, count, base);
+  stop_listing(passing, list_one_by_one(haystack, base, end, filter, passing, count), end);
 }
 
 #if defined(__x86_64__)
@@ -122,29 +117,31 @@ void sse2_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t fr
                                const MorsquetAnchorFilter& filter, uint32_t wanted, MorsquetPassingAnchors& passing) {
   const Sse2Probe probe = sse2_probe(filter);
   const __m128i allowed = sse2_load(allowed_lanes(from, filter.banned_residue));
-  passing.count = 0;
+  uint32_t count = 0;
   uint32_t base = from;
-  for (; end - base >= kMorsquetAnchorBlock; base += kMorsquetAnchorBlock) {
-    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
-    list_bits(passing, base, sse2_mask(haystack, base, probe, allowed));
+  while (end - base >= kMorsquetAnchorBlock) {
+    uint32_t mask = 0;
+    do {
+      mask = sse2_mask(haystack, base, probe, allowed);
+      if (mask == 0) base += kMorsquetAnchorBlock;
+    } while (mask == 0 && end - base >= kMorsquetAnchorBlock);
+    if (mask == 0) break;
+    count = list_bits(passing, count, base, mask);
+    base += kMorsquetAnchorBlock;
+    if (count >= wanted) return stop_listing(passing, count, base);
   }
   if (base != end) {
-    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
+    if (count >= wanted) return stop_listing(passing, count, base);
     if (end - lo < kMorsquetAnchorBlock) {
-      list_one_by_one(haystack, base, end, filter, passing);
+      count = list_one_by_one(haystack, base, end, filter, passing, count);
     } else {
       const uint32_t last = end - kMorsquetAnchorBlock;
       const __m128i last_allowed = sse2_load(allowed_lanes(last, filter.banned_residue));
-      list_bits(passing, last, sse2_mask(haystack, last, probe, last_allowed) & (~0u << (base - last)));
+      const uint32_t mask = sse2_mask(haystack, last, probe, last_allowed);
+      count = list_bits(passing, count, last, mask & (~0u << (base - last)));
     }
   }
-  passing.resume = end;
+  stop_listing(passing, count, end);
 }
 
 #define QUELVORAN_AVX2 __attribute__((target("avx2")))
@@ -184,49 +181,46 @@ QUELVORAN_AVX2 void avx2_list_passing_anchors(const uint8_t* haystack, uint32_t 
                                               MorsquetPassingAnchors& passing) {
   const Avx2Probe probe = avx2_probe(filter);
   const __m256i allowed = avx2_load(allowed_lanes(from, filter.banned_residue));
-  passing.count = 0;
+  uint32_t count = 0;
   uint32_t base = from;
-  // Four blocks per branch, their lanes ORed before one mask is taken: most
-  // blocks hold no passing anchor, and the loop is then bound by its own
-  // work.
-  for (; end - base >= kMorsquetAnchorGroup; base += kMorsquetAnchorGroup) {
-    if (listed_enough(passing, wanted, kMorsquetAnchorGroup)) {
-      passing.resume = base;
-      return;
-    }
-    const __m256i l0 = avx2_lanes(haystack, base, probe, allowed);
-    const __m256i l1 = avx2_lanes(haystack, base + kMorsquetAnchorBlock, probe, allowed);
-    const __m256i l2 = avx2_lanes(haystack, base + 2 * kMorsquetAnchorBlock, probe, allowed);
-    const __m256i l3 = avx2_lanes(haystack, base + 3 * kMorsquetAnchorBlock, probe, allowed);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(l0, l1), _mm256_or_si256(l2, l3));
-    if (avx2_mask(any) != 0) [[unlikely]] {
-      list_bits(passing, base, avx2_mask(l0));
-      list_bits(passing, base + kMorsquetAnchorBlock, avx2_mask(l1));
-      list_bits(passing, base + 2 * kMorsquetAnchorBlock, avx2_mask(l2));
-      list_bits(passing, base + 3 * kMorsquetAnchorBlock, avx2_mask(l3));
-    }
+  // Four blocks per branch, their lanes ORed before one mask is taken. Groups
+  // with no passing anchor, the common case, stay in a loop of their own that
+  // touches nothing but registers.
+  while (end - base >= kMorsquetAnchorGroup) {
+    __m256i l0, l1, l2, l3;
+    bool any = false;
+    do {
+      l0 = avx2_lanes(haystack, base, probe, allowed);
+      l1 = avx2_lanes(haystack, base + kMorsquetAnchorBlock, probe, allowed);
+      l2 = avx2_lanes(haystack, base + 2 * kMorsquetAnchorBlock, probe, allowed);
+      l3 = avx2_lanes(haystack, base + 3 * kMorsquetAnchorBlock, probe, allowed);
+      any = avx2_mask(_mm256_or_si256(_mm256_or_si256(l0, l1), _mm256_or_si256(l2, l3))) != 0;
+      if (!any) base += kMorsquetAnchorGroup;
+    } while (!any && end - base >= kMorsquetAnchorGroup);
+    if (!any) break;
+    count = list_bits(passing, count, base, avx2_mask(l0));
+    count = list_bits(passing, count, base + kMorsquetAnchorBlock, avx2_mask(l1));
+    count = list_bits(passing, count, base + 2 * kMorsquetAnchorBlock, avx2_mask(l2));
+    count = list_bits(passing, count, base + 3 * kMorsquetAnchorBlock, avx2_mask(l3));
+    base += kMorsquetAnchorGroup;
+    if (count >= wanted) return stop_listing(passing, count, base);
   }
   for (; end - base >= kMorsquetAnchorBlock; base += kMorsquetAnchorBlock) {
-    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
-    list_bits(passing, base, avx2_mask(avx2_lanes(haystack, base, probe, allowed)));
+    if (count >= wanted) return stop_listing(passing, count, base);
+    count = list_bits(passing, count, base, avx2_mask(avx2_lanes(haystack, base, probe, allowed)));
   }
   if (base != end) {
-    if (listed_enough(passing, wanted, kMorsquetAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
+    if (count >= wanted) return stop_listing(passing, count, base);
     if (end - lo < kMorsquetAnchorBlock) {
-      list_one_by_one(haystack, base, end, filter, passing);
+      count = list_one_by_one(haystack, base, end, filter, passing, count);
     } else {
       const uint32_t last = end - kMorsquetAnchorBlock;
       const __m256i last_allowed = avx2_load(allowed_lanes(last, filter.banned_residue));
-      list_bits(passing, last, avx2_mask(avx2_lanes(haystack, last, probe, last_allowed)) & (~0u << (base - last)));
+      const uint32_t mask = avx2_mask(avx2_lanes(haystack, last, probe, last_allowed));
+      count = list_bits(passing, count, last, mask & (~0u << (base - last)));
     }
   }
-  passing.resume = end;
+  stop_listing(passing, count, end);
 }
 
 #undef QUELVORAN_AVX2

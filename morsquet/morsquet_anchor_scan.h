@@ -23,8 +23,9 @@
 
 inline constexpr uint32_t kMorsquetAnchorFilterBytes = 3;
 inline constexpr uint32_t kMorsquetAnchorBlock = 32;
-// A call lists the passing anchors of whole groups of blocks and stops once
-// fewer than a group's worth of slots is left, so a group always fits.
+// A call lists the passing anchors of whole blocks or groups of four blocks,
+// and only while it holds fewer than it was asked for, at most a group's
+// worth: the list never holds more than two groups' worth.
 inline constexpr uint32_t kMorsquetAnchorGroup = 4 * kMorsquetAnchorBlock;
 inline constexpr uint32_t kMorsquetPassingCapacity = 2 * kMorsquetAnchorGroup;
 
@@ -46,8 +47,8 @@ struct MorsquetPassingAnchors {
 
 // Looks at the anchors from `from` on, in increasing order, and lists the
 // ones that pass, until at least `wanted` are listed (checked after each
-// block or group of blocks), the list is nearly full, or the range ends; the
-// next call goes on from passing.resume. A caller that asks for more each
+// block or group of blocks) or the range ends; the next call goes on from
+// passing.resume. A caller that asks for more each
 // time stops early where the first passing anchor settles the search, and
 // still makes few calls where data passes the filter often.
 // REQUIRES: lo <= from < end; 1 <= wanted <= kMorsquetAnchorGroup;

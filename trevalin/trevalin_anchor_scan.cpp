@@ -4,7 +4,8 @@
 // the readable bytes while base + 32 <= end. The anchors left at the end get
 // one block that ends at the last anchor and overlaps the one before it (the
 // anchors it repeats are dropped), or, when the whole range from lo holds
-// fewer than 32 anchors, a scalar test of each.
+// fewer than 32 anchors, a scalar test of each. The portable path tests
+// every anchor on its own.
 #include "trevalin/trevalin_anchor_scan.h"
 
 #include <bit>
@@ -26,18 +27,20 @@ bool passes(const uint8_t* haystack, uint32_t anchor, const TrevalinAnchorFilter
   return true;
 }
 
-// Lists base + k for the set bits k of mask.
-inline void list_bits(TrevalinPassingAnchors& passing, uint32_t base, uint32_t mask) {
-  for (; mask != 0; mask &= mask - 1)
-    passing.anchors[passing.count++] = base + static_cast<uint32_t>(std::countr_zero(mask));
+// Lists base + k for the set bits k of mask after the first count anchors;
+// returns the new count.
+inline uint32_t list_bits(TrevalinPassingAnchors& passing, uint32_t count, uint32_t base, uint32_t mask) {
+  for (; mask != 0; mask &= mask - 1) passing.anchors[count++] = base + static_cast<uint32_t>(std::countr_zero(mask));
+  return count;
 }
 
 // The anchors [base, end), fewer than a block, one by one.
-void list_one_by_one(const uint8_t* haystack, uint32_t base, uint32_t end, const TrevalinAnchorFilter& filter,
-                     TrevalinPassingAnchors& passing) {
+uint32_t list_one_by_one(const uint8_t* haystack, uint32_t base, uint32_t end, const TrevalinAnchorFilter& filter,
+                         TrevalinPassingAnchors& passing, uint32_t count) {
   for (; base < end; ++base) {
-    if (passes(haystack, base, filter)) passing.anchors[passing.count++] = base;
+    if (passes(haystack, base, filter)) passing.anchors[count++] = base;
   }
+  return count;
 }
 
 uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, const TrevalinAnchorFilter& filter) {
@@ -48,31 +51,23 @@ uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, const TrevalinAncho
   return mask;
 }
 
-// Whether to stop before the next `slots` anchors: enough are listed, or
-// they might not fit.
-bool listed_enough(const TrevalinPassingAnchors& passing, uint32_t wanted, uint32_t slots) {
-  return passing.count >= wanted || passing.count > kTrevalinPassingCapacity - slots;
+void stop_listing(TrevalinPassingAnchors& passing, uint32_t count, uint32_t resume) {
+  passing.count = count;
+  passing.resume = resume;
 }
 
 void portable_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
                                    const TrevalinAnchorFilter& filter, uint32_t wanted,
                                    TrevalinPassingAnchors& passing) {
-  passing.count = 0;
+  (void)lo;  // anchor by anchor, so nothing reaches back
+  uint32_t count = 0;
   uint32_t base = from;
   for (; end - base >= kTrevalinAnchorBlock; base += kTrevalinAnchorBlock) {
-    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
-    list_bits(passing, base, scalar_mask(haystack, base, filter));
+    if (count >= wanted) return stop_listing(passing, count, base);
+    count = list_bits(passing, count, base, scalar_mask(haystack, base, filter));
   }
-  if (base != end && listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
-    passing.resume = base;
-    return;
-  }
-  list_one_by_one(haystack, base, end, filter, passing);
-  passing.resume = end;
-  (void)lo;
+  if (base != end && count >= wanted) return stop_listing(passing, count, base);
+  stop_listing(passing, list_one_by_one(haystack, base, end, filter, passing, count), end);
 }
 
 #if defined(__x86_64__)
@@ -107,28 +102,30 @@ inline uint32_t sse2_mask(const uint8_t* haystack, uint32_t base, const Sse2Prob
 void sse2_list_passing_anchors(const uint8_t* haystack, uint32_t lo, uint32_t from, uint32_t end,
                                const TrevalinAnchorFilter& filter, uint32_t wanted, TrevalinPassingAnchors& passing) {
   const Sse2Probe probe = sse2_probe(filter);
-  passing.count = 0;
+  uint32_t count = 0;
   uint32_t base = from;
-  for (; end - base >= kTrevalinAnchorBlock; base += kTrevalinAnchorBlock) {
-    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
-    list_bits(passing, base, sse2_mask(haystack, base, probe));
+  while (end - base >= kTrevalinAnchorBlock) {
+    uint32_t mask = 0;
+    do {
+      mask = sse2_mask(haystack, base, probe);
+      if (mask == 0) base += kTrevalinAnchorBlock;
+    } while (mask == 0 && end - base >= kTrevalinAnchorBlock);
+    if (mask == 0) break;
+    count = list_bits(passing, count, base, mask);
+    base += kTrevalinAnchorBlock;
+    if (count >= wanted) return stop_listing(passing, count, base);
   }
   if (base != end) {
-    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
+    if (count >= wanted) return stop_listing(passing, count, base);
     if (end - lo < kTrevalinAnchorBlock) {
-      list_one_by_one(haystack, base, end, filter, passing);
+      count = list_one_by_one(haystack, base, end, filter, passing, count);
     } else {
       const uint32_t last = end - kTrevalinAnchorBlock;
-      list_bits(passing, last, sse2_mask(haystack, last, probe) & (~0u << (base - last)));
+      const uint32_t mask = sse2_mask(haystack, last, probe);
+      count = list_bits(passing, count, last, mask & (~0u << (base - last)));
     }
   }
-  passing.resume = end;
+  stop_listing(passing, count, end);
 }
 
 #define QUELVORAN_AVX2 __attribute__((target("avx2")))
@@ -166,48 +163,45 @@ QUELVORAN_AVX2 void avx2_list_passing_anchors(const uint8_t* haystack, uint32_t 
                                               const TrevalinAnchorFilter& filter, uint32_t wanted,
                                               TrevalinPassingAnchors& passing) {
   const Avx2Probe probe = avx2_probe(filter);
-  passing.count = 0;
+  uint32_t count = 0;
   uint32_t base = from;
-  // Four blocks per branch, their lanes ORed before one mask is taken: most
-  // blocks hold no passing anchor, and the loop is then bound by its own
-  // work.
-  for (; end - base >= kTrevalinAnchorGroup; base += kTrevalinAnchorGroup) {
-    if (listed_enough(passing, wanted, kTrevalinAnchorGroup)) {
-      passing.resume = base;
-      return;
-    }
-    const __m256i l0 = avx2_lanes(haystack, base, probe);
-    const __m256i l1 = avx2_lanes(haystack, base + kTrevalinAnchorBlock, probe);
-    const __m256i l2 = avx2_lanes(haystack, base + 2 * kTrevalinAnchorBlock, probe);
-    const __m256i l3 = avx2_lanes(haystack, base + 3 * kTrevalinAnchorBlock, probe);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(l0, l1), _mm256_or_si256(l2, l3));
-    if (avx2_mask(any) != 0) [[unlikely]] {
-      list_bits(passing, base, avx2_mask(l0));
-      list_bits(passing, base + kTrevalinAnchorBlock, avx2_mask(l1));
-      list_bits(passing, base + 2 * kTrevalinAnchorBlock, avx2_mask(l2));
-      list_bits(passing, base + 3 * kTrevalinAnchorBlock, avx2_mask(l3));
-    }
+  // Four blocks per branch, their lanes ORed before one mask is taken. Groups
+  // with no passing anchor, the common case, stay in a loop of their own that
+  // touches nothing but registers.
+  while (end - base >= kTrevalinAnchorGroup) {
+    __m256i l0, l1, l2, l3;
+    bool any = false;
+    do {
+      l0 = avx2_lanes(haystack, base, probe);
+      l1 = avx2_lanes(haystack, base + kTrevalinAnchorBlock, probe);
+      l2 = avx2_lanes(haystack, base + 2 * kTrevalinAnchorBlock, probe);
+      l3 = avx2_lanes(haystack, base + 3 * kTrevalinAnchorBlock, probe);
+      any = avx2_mask(_mm256_or_si256(_mm256_or_si256(l0, l1), _mm256_or_si256(l2, l3))) != 0;
+      if (!any) base += kTrevalinAnchorGroup;
+    } while (!any && end - base >= kTrevalinAnchorGroup);
+    if (!any) break;
+    count = list_bits(passing, count, base, avx2_mask(l0));
+    count = list_bits(passing, count, base + kTrevalinAnchorBlock, avx2_mask(l1));
+    count = list_bits(passing, count, base + 2 * kTrevalinAnchorBlock, avx2_mask(l2));
+    count = list_bits(passing, count, base + 3 * kTrevalinAnchorBlock, avx2_mask(l3));
+    base += kTrevalinAnchorGroup;
+    if (count >= wanted) return stop_listing(passing, count, base);
   }
   for (; end - base >= kTrevalinAnchorBlock; base += kTrevalinAnchorBlock) {
-    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
-    list_bits(passing, base, avx2_mask(avx2_lanes(haystack, base, probe)));
+    if (count >= wanted) return stop_listing(passing, count, base);
+    count = list_bits(passing, count, base, avx2_mask(avx2_lanes(haystack, base, probe)));
   }
   if (base != end) {
-    if (listed_enough(passing, wanted, kTrevalinAnchorBlock)) {
-      passing.resume = base;
-      return;
-    }
+    if (count >= wanted) return stop_listing(passing, count, base);
     if (end - lo < kTrevalinAnchorBlock) {
-      list_one_by_one(haystack, base, end, filter, passing);
+      count = list_one_by_one(haystack, base, end, filter, passing, count);
     } else {
       const uint32_t last = end - kTrevalinAnchorBlock;
-      list_bits(passing, last, avx2_mask(avx2_lanes(haystack, last, probe)) & (~0u << (base - last)));
+      const uint32_t mask = avx2_mask(avx2_lanes(haystack, last, probe));
+      count = list_bits(passing, count, last, mask & (~0u << (base - last)));
     }
   }
-  passing.resume = end;
+  stop_listing(passing, count, end);
 }
 
 #undef QUELVORAN_AVX2

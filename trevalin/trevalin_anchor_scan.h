@@ -17,8 +17,9 @@
 
 inline constexpr uint32_t kTrevalinAnchorFilterBytes = 3;
 inline constexpr uint32_t kTrevalinAnchorBlock = 32;
-// A call lists the passing anchors of whole groups of blocks and stops once
-// fewer than a group's worth of slots is left, so a group always fits.
+// A call lists the passing anchors of whole blocks or groups of four blocks,
+// and only while it holds fewer than it was asked for, at most a group's
+// worth: the list never holds more than two groups' worth.
 inline constexpr uint32_t kTrevalinAnchorGroup = 4 * kTrevalinAnchorBlock;
 inline constexpr uint32_t kTrevalinPassingCapacity = 2 * kTrevalinAnchorGroup;
 
@@ -38,8 +39,8 @@ struct TrevalinPassingAnchors {
 
 // Looks at the anchors from `from` on, in increasing order, and lists the
 // ones that pass, until at least `wanted` are listed (checked after each
-// block or group of blocks), the list is nearly full, or the range ends; the
-// next call goes on from passing.resume. A caller that asks for more each
+// block or group of blocks) or the range ends; the next call goes on from
+// passing.resume. A caller that asks for more each
 // time stops early where the first passing anchor settles the search, and
 // still makes few calls where data passes the filter often.
 // REQUIRES: lo <= from < end; 1 <= wanted <= kTrevalinAnchorGroup;
