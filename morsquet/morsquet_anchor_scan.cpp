@@ -13,6 +13,7 @@
 #include <bit>
 
 #include "search/fast_search.h"
+#include "search/load_store.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -46,12 +47,44 @@ uint32_t list_one_by_one(const uint8_t* haystack, uint32_t base, uint32_t end, c
   return count;
 }
 
+// The portable block: eight anchors per 64-bit word. For each filter byte
+// the word at its offset is XORed with the byte in every lane, so a lane is
+// zero where the byte matches; ORing the three leaves a zero lane exactly
+// where the anchor passes. Lane k is anchor base + k on a little-endian
+// processor, which this system runs on.
+constexpr uint64_t kEveryLane = 0x0101010101010101u;
+constexpr uint64_t kLow7Bits = 0x7F7F7F7F7F7F7F7Fu;
+
+// 0x80 in each zero lane of t and 0 elsewhere, with no carry between lanes:
+// (t & 0x7F) + 0x7F sets bit 7 unless the low bits are 0, t itself sets it
+// where the high bit is 1.
+inline uint64_t zero_lanes(uint64_t t) { return ~(((t & kLow7Bits) + kLow7Bits) | t | kLow7Bits); }
+
+// Bit k set for lane k's bit 7: the multiplier moves lane k's bit to bit 56
+// + k, each product term to a bit of its own, so nothing carries.
+inline uint32_t lane_bits(uint64_t lanes) { return static_cast<uint32_t>(((lanes >> 7) * 0x0102040810204080u) >> 56); }
+
+// Bit k (k < 32) set for the anchor base + k of the banned residue.
+uint32_t banned_bits(uint32_t base, uint32_t banned_residue) { return 0x01010101u << ((banned_residue - base) & 7); }
+
 uint32_t scalar_mask(const uint8_t* haystack, uint32_t base, const MorsquetAnchorFilter& filter) {
-  uint32_t mask = 0;
-  for (uint32_t k = 0; k < kMorsquetAnchorBlock; ++k) {
-    if (passes(haystack, base + k, filter)) mask |= 1u << k;
+  const uint64_t byte0 = filter.bytes[0] * kEveryLane;
+  const uint64_t byte1 = filter.bytes[1] * kEveryLane;
+  const uint64_t byte2 = filter.bytes[2] * kEveryLane;
+  uint64_t zeros[kMorsquetAnchorBlock / 8];
+  uint64_t any = 0;
+  for (uint32_t word = 0; word < kMorsquetAnchorBlock / 8; ++word) {
+    const uint8_t* const at = haystack + base + 8 * word;
+    const uint64_t differ = (load64(at + filter.offsets[0]) ^ byte0) | (load64(at + filter.offsets[1]) ^ byte1) |
+                            (load64(at + filter.offsets[2]) ^ byte2);
+    zeros[word] = zero_lanes(differ);
+    any |= zeros[word];
   }
-  return mask;
+  // Most blocks have no passing anchor: the lanes are gathered only when one does.
+  if (any == 0) return 0;
+  uint32_t mask = 0;
+  for (uint32_t word = 0; word < kMorsquetAnchorBlock / 8; ++word) mask |= lane_bits(zeros[word]) << (8 * word);
+  return mask & ~banned_bits(base, filter.banned_residue);
 }
 
 void stop_listing(MorsquetPassingAnchors& passing, uint32_t count, uint32_t resume) {
