@@ -65,8 +65,12 @@ struct RunHead {
   uint32_t next_run;  // first occurrence of the run after at's, or kNoPosition
 };
 
+// hash: the key's match_key_hash, kept so that a probe compares keys and a
+// deletion finds home slots without reading the input. For 8-byte keys the
+// hash is a bijection of the key, so equal hashes are equal keys.
 template <uint32_t kLazyTiers>
 struct PlainRecord {
+  uint64_t hash;
   uint32_t tail;  // kNoPosition: the slot is empty
   PlainHead full;
   PlainHead lazy[kLazyTiers];
@@ -74,6 +78,7 @@ struct PlainRecord {
 
 template <uint32_t kLazyTiers>
 struct RunRecord {
+  uint64_t hash;
   uint32_t tail;
   uint32_t tail_run;  // first occurrence of the tail's run
   RunHead full;
@@ -122,6 +127,8 @@ constexpr size_t match_index_bytes(uint32_t table_slots, uint32_t ring_slots) {
          rings * match_index_round_up(sizeof(uint32_t) * size_t{ring_slots}) + kMatchIndexAlign;
 }
 
+// Invertible (xor-shifts and odd multipliers), so distinct 8-byte keys never
+// share a hash.
 inline uint64_t match_mix64(uint64_t x) {
   x ^= x >> 32;
   x *= 0xD6E8FEB86659FD93ull;
@@ -169,25 +176,42 @@ Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring
 }
 
 template <typename Index>
+inline uint32_t match_index_home_of(const Index& index, uint64_t hash) {
+  return static_cast<uint32_t>(hash >> index.slot_shift);
+}
+
+template <typename Index>
 inline uint32_t match_index_home(const Index& index, const uint8_t* key) {
-  return static_cast<uint32_t>(match_key_hash<Index::kKeyLength>(key) >> index.slot_shift);
+  return match_index_home_of(index, match_key_hash<Index::kKeyLength>(key));
 }
 
+// Always inlined: GCC takes a function whose only effect is a prefetch for
+// one without effects and drops the call.
 template <typename Index>
-inline void match_index_prefetch(const Index& index, const uint8_t* key) {
-  __builtin_prefetch(index.slots + match_index_home(index, key), 1);
+[[gnu::always_inline]] inline void match_index_prefetch(const Index& index, const uint8_t* key) {
+  // A read prefetch: x86-64 has no write prefetch without an extension.
+  __builtin_prefetch(index.slots + match_index_home(index, key), 0, 3);
 }
 
-// The slot of the key at input + key_position, or of the empty slot where it
-// would go.
+// The slot of the key (whose hash is given), or of the empty slot where it
+// would go. Only a 16-byte key with an equal hash is compared in the input.
 template <typename Index>
-inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key) {
-  uint32_t slot = match_index_home(index, key);
+inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key, uint64_t hash) {
+  uint32_t slot = match_index_home_of(index, hash);
   for (;;) {
-    const uint32_t tail = index.slots[slot].tail;
-    if (tail == kNoPosition || match_keys_equal<Index::kKeyLength>(input + tail, key)) return slot;
+    const typename Index::Record& record = index.slots[slot];
+    if (record.tail == kNoPosition) return slot;
+    if (record.hash == hash &&
+        (Index::kKeyLength == 8 || match_keys_equal<Index::kKeyLength>(input + record.tail, key))) {
+      return slot;
+    }
     slot = (slot + 1) & index.slot_mask;
   }
+}
+
+template <typename Index>
+inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key) {
+  return match_index_slot(index, input, key, match_key_hash<Index::kKeyLength>(key));
 }
 
 // The record of the key, or nullptr when no inserted position holds it.
@@ -211,9 +235,11 @@ inline void match_index_step(const Index& index, typename Index::Head& head) {
 // first position still in the window, for the run links.
 template <typename Index>
 inline void match_index_insert(Index& index, const uint8_t* input, uint32_t q, uint32_t window_start) {
-  typename Index::Record& record = index.slots[match_index_slot(index, input, input + q)];
+  const uint64_t hash = match_key_hash<Index::kKeyLength>(input + q);
+  typename Index::Record& record = index.slots[match_index_slot(index, input, input + q, hash)];
   index.next[q & index.ring_mask] = kNoPosition;
   if (record.tail == kNoPosition) {
+    record.hash = hash;
     record.tail = q;
     if constexpr (Index::kRuns) {
       record.tail_run = q;
@@ -262,9 +288,8 @@ inline void match_index_remove(Index& index, const uint8_t* input, uint32_t q) {
   uint32_t slot = hole;
   for (;;) {
     slot = (slot + 1) & index.slot_mask;
-    const uint32_t tail = index.slots[slot].tail;
-    if (tail == kNoPosition) break;
-    const uint32_t home = match_index_home(index, input + tail);
+    if (index.slots[slot].tail == kNoPosition) break;
+    const uint32_t home = match_index_home_of(index, index.slots[slot].hash);
     if (((slot - home) & index.slot_mask) >= ((slot - hole) & index.slot_mask)) {
       index.slots[hole] = index.slots[slot];
       hole = slot;
@@ -315,6 +340,12 @@ void match_index_catch_up(Index& index, MatchIndexProgress& progress, const uint
   const uint32_t prefetch_end = std::min(position + kMatchIndexPrefetchAhead, key_end);
   for (; progress.prefetched < prefetch_end; ++progress.prefetched) {
     match_index_prefetch(index, input + progress.prefetched);
+  }
+  // The records of the positions about to leave, as far ahead.
+  const uint32_t leaving_prefetch_end = std::min(window_start + kMatchIndexPrefetchAhead, progress.inserted);
+  for (uint32_t q = std::max(progress.removed + kMatchIndexPrefetchAhead, window_start);
+       q < leaving_prefetch_end; ++q) {
+    match_index_prefetch(index, input + q);
   }
   // Leaving first: a ring slot is reused only by a position one ring length
   // on, which enters after the one it replaces has left.
