@@ -14,7 +14,7 @@ MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, uint32_t inp
   const uint32_t table_slots = match_index_table_slots(std::min(input_size, kMorsquetWindowBytes));
   MorsquetIndexFinder finder;
   finder.index = match_index_attach<MorsquetIndex>(workspace, table_slots, kMorsquetRingSlots);
-  finder.progress = {0, 0, 0};
+  finder.progress = match_index_progress_start();
   finder.key_end = input_size >= kMorsquetMatchBytes ? input_size - kMorsquetMatchBytes + 1 : 0;
   return finder;
 }
@@ -22,7 +22,7 @@ MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, uint32_t inp
 uint32_t morsquet_find_match_indexed(MorsquetIndexFinder& finder, const uint8_t* input, uint32_t window_base,
                                      uint32_t position) {
   match_index_catch_up(finder.index, finder.progress, input, window_base, position, finder.key_end);
-  MorsquetIndex::Record* record = match_index_find(finder.index, input, input + position);
+  MorsquetIndex::Record* record = match_index_find_at(finder.index, finder.progress, input, position);
   if (record == nullptr) return kNoMorsquetMatch;
   const uint32_t residue = position % kMorsquetMatchBytes;
   const uint32_t near_start = window_base + kMorsquetNearTierOffset;

@@ -180,18 +180,6 @@ inline uint32_t match_index_home_of(const Index& index, uint64_t hash) {
   return static_cast<uint32_t>(hash >> index.slot_shift);
 }
 
-template <typename Index>
-inline uint32_t match_index_home(const Index& index, const uint8_t* key) {
-  return match_index_home_of(index, match_key_hash<Index::kKeyLength>(key));
-}
-
-// Always inlined: GCC takes a function whose only effect is a prefetch for
-// one without effects and drops the call.
-template <typename Index>
-[[gnu::always_inline]] inline void match_index_prefetch(const Index& index, const uint8_t* key) {
-  // A read prefetch: x86-64 has no write prefetch without an extension.
-  __builtin_prefetch(index.slots + match_index_home(index, key), 0, 3);
-}
 
 // The slot of the key (whose hash is given), or of the empty slot where it
 // would go. Only a 16-byte key with an equal hash is compared in the input.
@@ -209,17 +197,7 @@ inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const
   }
 }
 
-template <typename Index>
-inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key) {
-  return match_index_slot(index, input, key, match_key_hash<Index::kKeyLength>(key));
-}
 
-// The record of the key, or nullptr when no inserted position holds it.
-template <typename Index>
-inline typename Index::Record* match_index_find(Index& index, const uint8_t* input, const uint8_t* key) {
-  typename Index::Record& record = index.slots[match_index_slot(index, input, key)];
-  return record.tail == kNoPosition ? nullptr : &record;
-}
 
 // Moves a head one occurrence on. REQUIRES: head.at is not the tail.
 template <typename Index>
@@ -231,11 +209,11 @@ inline void match_index_step(const Index& index, typename Index::Head& head) {
   head.at = following;
 }
 
-// Adds position q, whose key is input[q, q + key length). window_start: the
-// first position still in the window, for the run links.
+// Adds position q, whose key is input[q, q + key length) with the given hash.
+// window_start: the first position still in the window, for the run links.
 template <typename Index>
-inline void match_index_insert(Index& index, const uint8_t* input, uint32_t q, uint32_t window_start) {
-  const uint64_t hash = match_key_hash<Index::kKeyLength>(input + q);
+inline void match_index_insert(Index& index, const uint8_t* input, uint32_t q, uint32_t window_start,
+                               uint64_t hash) {
   typename Index::Record& record = index.slots[match_index_slot(index, input, input + q, hash)];
   index.next[q & index.ring_mask] = kNoPosition;
   if (record.tail == kNoPosition) {
@@ -275,8 +253,8 @@ inline void match_index_insert(Index& index, const uint8_t* input, uint32_t q, u
 // Position q leaves the window. REQUIRES: q was inserted and every position
 // before q has left already.
 template <typename Index>
-inline void match_index_remove(Index& index, const uint8_t* input, uint32_t q) {
-  uint32_t hole = match_index_slot(index, input, input + q);
+inline void match_index_remove(Index& index, const uint8_t* input, uint32_t q, uint64_t hash) {
+  uint32_t hole = match_index_slot(index, input, input + q, hash);
   typename Index::Record& record = index.slots[hole];
   if (record.tail != q) {
     // The full head is the oldest occurrence in the window, hence q or later.
@@ -316,45 +294,87 @@ inline uint32_t match_index_other_residue(const RunHead& head, uint32_t residue)
 }
 
 // How far an index has followed the search: positions [0, inserted) were
-// inserted, [0, removed) have left, and the slots of the keys at [0,
-// prefetched) were prefetched.
+// inserted and [0, removed) have left. The hashes of the keys at the last
+// kMatchIndexHashRing positions before `hashed` are kept, since each key is
+// looked up several times within a few positions (prefetch, search, insert);
+// so are those before leaving_hashed, for the positions about to leave.
+inline constexpr uint32_t kMatchIndexHashRing = 64;
+
 struct MatchIndexProgress {
   uint32_t inserted;
   uint32_t removed;
-  uint32_t prefetched;
+  uint32_t hashed;
+  uint32_t leaving_hashed;
+  uint64_t hashes[kMatchIndexHashRing];
+  uint64_t leaving_hashes[kMatchIndexHashRing];
 };
+
+inline MatchIndexProgress match_index_progress_start() { return {0, 0, 0, 0, {}, {}}; }
 
 // How many positions ahead of the search table slots are prefetched: far
 // enough that a memory access is hidden behind the work on the positions
-// before it.
-inline constexpr uint32_t kMatchIndexPrefetchAhead = 24;
+// before it, near enough that the hashes are still held when used.
+inline constexpr uint32_t kMatchIndexPrefetchAhead = 32;
+static_assert(kMatchIndexPrefetchAhead + 16 + 16 <= kMatchIndexHashRing,
+              "a hash must outlive the jump of a 16-byte match past its insertion");
+
+// The hash of the key at position q: from the ring when it is held there.
+inline uint64_t match_index_held_hash(const uint64_t (&ring)[kMatchIndexHashRing], uint32_t held_end, uint32_t q,
+                                      uint64_t (*hash)(const uint8_t*), const uint8_t* input) {
+  return q < held_end && held_end - q <= kMatchIndexHashRing ? ring[q % kMatchIndexHashRing] : hash(input + q);
+}
+
+// The record of the key at input + position, or nullptr.
+// REQUIRES: the index caught up with position (match_index_catch_up).
+template <typename Index>
+inline typename Index::Record* match_index_find_at(Index& index, const MatchIndexProgress& progress,
+                                                   const uint8_t* input, uint32_t position) {
+  const uint64_t hash = match_index_held_hash(progress.hashes, progress.hashed, position,
+                                              match_key_hash<Index::kKeyLength>, input);
+  typename Index::Record& record = index.slots[match_index_slot(index, input, input + position, hash)];
+  return record.tail == kNoPosition ? nullptr : &record;
+}
 
 // Brings the index up to a search at position with the window starting at
 // window_start: positions before window_start leave, every q with q + key
 // length <= position enters. key_end: one past the last position whose key
-// lies in the input, the limit of the prefetches.
+// lies in the input, the limit of the look-ahead.
 // REQUIRES: position and window_start never decrease between calls.
 template <typename Index>
 void match_index_catch_up(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t window_start,
                           uint32_t position, uint32_t key_end) {
-  const uint32_t prefetch_end = std::min(position + kMatchIndexPrefetchAhead, key_end);
-  for (; progress.prefetched < prefetch_end; ++progress.prefetched) {
-    match_index_prefetch(index, input + progress.prefetched);
-  }
-  // The records of the positions about to leave, as far ahead.
+  constexpr auto hash = match_key_hash<Index::kKeyLength>;
+  // The records of the positions about to leave, hashed and prefetched
+  // ahead; positions not inserted yet never leave.
   const uint32_t leaving_prefetch_end = std::min(window_start + kMatchIndexPrefetchAhead, progress.inserted);
-  for (uint32_t q = std::max(progress.removed + kMatchIndexPrefetchAhead, window_start);
-       q < leaving_prefetch_end; ++q) {
-    match_index_prefetch(index, input + q);
+  for (progress.leaving_hashed = std::max(progress.leaving_hashed, progress.removed);
+       progress.leaving_hashed < leaving_prefetch_end; ++progress.leaving_hashed) {
+    const uint64_t h = hash(input + progress.leaving_hashed);
+    progress.leaving_hashes[progress.leaving_hashed % kMatchIndexHashRing] = h;
+    __builtin_prefetch(index.slots + match_index_home_of(index, h), 0, 3);
   }
   // Leaving first: a ring slot is reused only by a position one ring length
   // on, which enters after the one it replaces has left.
   const uint32_t leaving_end = std::min(window_start, progress.inserted);
-  for (; progress.removed < leaving_end; ++progress.removed) match_index_remove(index, input, progress.removed);
+  for (; progress.removed < leaving_end; ++progress.removed) {
+    const uint32_t q = progress.removed;
+    match_index_remove(index, input, q,
+                       match_index_held_hash(progress.leaving_hashes, progress.leaving_hashed, q, hash, input));
+  }
   // Positions that left the window before the first search need neither.
   if (progress.inserted < window_start) progress.removed = progress.inserted = window_start;
+
+  const uint32_t hash_end = std::min(position + kMatchIndexPrefetchAhead, key_end);
+  for (progress.hashed = std::max(progress.hashed, progress.inserted); progress.hashed < hash_end;
+       ++progress.hashed) {
+    const uint64_t h = hash(input + progress.hashed);
+    progress.hashes[progress.hashed % kMatchIndexHashRing] = h;
+    __builtin_prefetch(index.slots + match_index_home_of(index, h), 0, 3);
+  }
   const uint32_t insert_end = position >= Index::kKeyLength ? position - Index::kKeyLength + 1 : 0;
   for (; progress.inserted < insert_end; ++progress.inserted) {
-    match_index_insert(index, input, progress.inserted, window_start);
+    const uint32_t q = progress.inserted;
+    match_index_insert(index, input, q, window_start,
+                       match_index_held_hash(progress.hashes, progress.hashed, q, hash, input));
   }
 }

@@ -36,8 +36,8 @@ TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t inp
   finder.index8 = match_index_attach<TrevalinIndex8>(workspace, table_slots, kTrevalinRingSlots);
   finder.index16 = match_index_attach<TrevalinIndex16>(workspace + kTrevalinIndex8Bytes, table_slots,
                                                        kTrevalinRingSlots);
-  finder.progress8 = {0, 0, 0};
-  finder.progress16 = {0, 0, 0};
+  finder.progress8 = match_index_progress_start();
+  finder.progress16 = match_index_progress_start();
   finder.key_end = input_size >= kTrevalinLongMatchBytes ? input_size - kTrevalinLongMatchBytes + 1 : 0;
   return finder;
 }
@@ -46,10 +46,9 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
                                           uint32_t position) {
   match_index_catch_up(finder.index8, finder.progress8, input, window_base, position, finder.key_end);
   match_index_catch_up(finder.index16, finder.progress16, input, window_base, position, finder.key_end);
-  const uint8_t* needle = input + position;
-  TrevalinIndex8::Record* record8 = match_index_find(finder.index8, input, needle);
+  TrevalinIndex8::Record* record8 = match_index_find_at(finder.index8, finder.progress8, input, position);
   if (record8 == nullptr) return {0, 0, 0};
-  TrevalinIndex16::Record* record16 = match_index_find(finder.index16, input, needle);
+  TrevalinIndex16::Record* record16 = match_index_find_at(finder.index16, finder.progress16, input, position);
 
   const uint32_t newest8 = record8->tail;
   const uint32_t near_start = window_base + kTrevalinNearTierStart;
