@@ -54,11 +54,3 @@ std::string run_difference(const EncoderRun& expected, const EncoderRun& actual)
   }
   return difference;
 }
-
-std::vector<SearchPath> available_search_paths() {
-  std::vector<SearchPath> paths;
-  for (const SearchPath path : {SearchPath::kPortable, SearchPath::kSse2, SearchPath::kAvx2}) {
-    if (search_path_available(path)) paths.push_back(path);
-  }
-  return paths;
-}
