@@ -41,9 +41,9 @@
 // O(1) probes each, since the load never exceeds one half), plus amortised
 // O(1) link steps per lazy tier; a query is one lookup plus those steps.
 // Nothing walks along the occurrences of one key except the lazy heads, and
-// they pass each occurrence once. The probe counts are expected values for a
-// mixer that no input is built against; a crafted input can at most make
-// probes long, never an answer wrong.
+// they pass each occurrence once. The probe counts are expected values: the
+// hash is seeded anew on every run, so no input can be built to make keys
+// share slots, and a collision costs a probe, never a wrong answer.
 #pragma once
 
 #include <algorithm>
@@ -98,6 +98,7 @@ struct MatchIndex {
   Record* slots;
   uint32_t* next;      // ring: the next occurrence of the same key
   uint32_t* next_run;  // ring, runs only: at a run start, the first of the next run
+  uint64_t seed;        // of match_key_hash
   uint32_t slot_shift;  // 64 - log2(slot count)
   uint32_t slot_mask;
   uint32_t ring_mask;
@@ -138,12 +139,15 @@ inline uint64_t match_mix64(uint64_t x) {
   return x;
 }
 
+// seed: fixed for one index, so that within it equal keys hash alike; it
+// differs from run to run, so no input can be built to make its keys share
+// slots.
 template <uint32_t kKeyBytes>
-inline uint64_t match_key_hash(const uint8_t* key) {
+inline uint64_t match_key_hash(const uint8_t* key, uint64_t seed) {
   if constexpr (kKeyBytes == 8) {
-    return match_mix64(load64(key));
+    return match_mix64(load64(key) ^ seed);
   } else {
-    return match_mix64(load64(key) ^ match_mix64(load64(key + 8) + 0x9E3779B97F4A7C15ull));
+    return match_mix64(load64(key) ^ match_mix64(load64(key + 8) ^ seed));
   }
 }
 
@@ -157,7 +161,9 @@ inline bool match_keys_equal(const uint8_t* a, const uint8_t* b) {
 }
 
 // Lays an index over workspace (match_index_bytes of it) and empties the
-// table. Touches only the table: the ring is written before it is read.
+// table. Touches only the table: the ring is written before it is read. The
+// hash seed comes from where the workspace lies, which the system places
+// anew on every run: the streams never depend on it, only the slots do.
 template <typename Index>
 Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring_slots) {
   uint8_t* at = workspace + (kMatchIndexAlign - reinterpret_cast<uintptr_t>(workspace) % kMatchIndexAlign) %
@@ -168,6 +174,7 @@ Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring
   index.next = reinterpret_cast<uint32_t*>(at);
   at += match_index_round_up(sizeof(uint32_t) * size_t{ring_slots});
   index.next_run = reinterpret_cast<uint32_t*>(at);
+  index.seed = match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
   index.slot_shift = 64 - static_cast<uint32_t>(std::countr_zero(table_slots));
   index.slot_mask = table_slots - 1;
   index.ring_mask = ring_slots - 1;
@@ -319,9 +326,12 @@ static_assert(kMatchIndexPrefetchAhead + 16 + 16 <= kMatchIndexHashRing,
               "a hash must outlive the jump of a 16-byte match past its insertion");
 
 // The hash of the key at position q: from the ring when it is held there.
-inline uint64_t match_index_held_hash(const uint64_t (&ring)[kMatchIndexHashRing], uint32_t held_end, uint32_t q,
-                                      uint64_t (*hash)(const uint8_t*), const uint8_t* input) {
-  return q < held_end && held_end - q <= kMatchIndexHashRing ? ring[q % kMatchIndexHashRing] : hash(input + q);
+template <typename Index>
+inline uint64_t match_index_held_hash(const Index& index, const uint64_t (&ring)[kMatchIndexHashRing],
+                                      uint32_t held_end, uint32_t q, const uint8_t* input) {
+  return q < held_end && held_end - q <= kMatchIndexHashRing
+             ? ring[q % kMatchIndexHashRing]
+             : match_key_hash<Index::kKeyLength>(input + q, index.seed);
 }
 
 // The record of the key at input + position, or nullptr.
@@ -329,8 +339,7 @@ inline uint64_t match_index_held_hash(const uint64_t (&ring)[kMatchIndexHashRing
 template <typename Index>
 inline typename Index::Record* match_index_find_at(Index& index, const MatchIndexProgress& progress,
                                                    const uint8_t* input, uint32_t position) {
-  const uint64_t hash = match_index_held_hash(progress.hashes, progress.hashed, position,
-                                              match_key_hash<Index::kKeyLength>, input);
+  const uint64_t hash = match_index_held_hash(index, progress.hashes, progress.hashed, position, input);
   typename Index::Record& record = index.slots[match_index_slot(index, input, input + position, hash)];
   return record.tail == kNoPosition ? nullptr : &record;
 }
@@ -343,13 +352,12 @@ inline typename Index::Record* match_index_find_at(Index& index, const MatchInde
 template <typename Index>
 void match_index_catch_up(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t window_start,
                           uint32_t position, uint32_t key_end) {
-  constexpr auto hash = match_key_hash<Index::kKeyLength>;
   // The records of the positions about to leave, hashed and prefetched
   // ahead; positions not inserted yet never leave.
   const uint32_t leaving_prefetch_end = std::min(window_start + kMatchIndexPrefetchAhead, progress.inserted);
   for (progress.leaving_hashed = std::max(progress.leaving_hashed, progress.removed);
        progress.leaving_hashed < leaving_prefetch_end; ++progress.leaving_hashed) {
-    const uint64_t h = hash(input + progress.leaving_hashed);
+    const uint64_t h = match_key_hash<Index::kKeyLength>(input + progress.leaving_hashed, index.seed);
     progress.leaving_hashes[progress.leaving_hashed % kMatchIndexHashRing] = h;
     __builtin_prefetch(index.slots + match_index_home_of(index, h), 0, 3);
   }
@@ -359,7 +367,7 @@ void match_index_catch_up(Index& index, MatchIndexProgress& progress, const uint
   for (; progress.removed < leaving_end; ++progress.removed) {
     const uint32_t q = progress.removed;
     match_index_remove(index, input, q,
-                       match_index_held_hash(progress.leaving_hashes, progress.leaving_hashed, q, hash, input));
+                       match_index_held_hash(index, progress.leaving_hashes, progress.leaving_hashed, q, input));
   }
   // Positions that left the window before the first search need neither.
   if (progress.inserted < window_start) progress.removed = progress.inserted = window_start;
@@ -367,7 +375,7 @@ void match_index_catch_up(Index& index, MatchIndexProgress& progress, const uint
   const uint32_t hash_end = std::min(position + kMatchIndexPrefetchAhead, key_end);
   for (progress.hashed = std::max(progress.hashed, progress.inserted); progress.hashed < hash_end;
        ++progress.hashed) {
-    const uint64_t h = hash(input + progress.hashed);
+    const uint64_t h = match_key_hash<Index::kKeyLength>(input + progress.hashed, index.seed);
     progress.hashes[progress.hashed % kMatchIndexHashRing] = h;
     __builtin_prefetch(index.slots + match_index_home_of(index, h), 0, 3);
   }
@@ -375,6 +383,6 @@ void match_index_catch_up(Index& index, MatchIndexProgress& progress, const uint
   for (; progress.inserted < insert_end; ++progress.inserted) {
     const uint32_t q = progress.inserted;
     match_index_insert(index, input, q, window_start,
-                       match_index_held_hash(progress.hashes, progress.hashed, q, hash, input));
+                       match_index_held_hash(index, progress.hashes, progress.hashed, q, input));
   }
 }
