@@ -11,7 +11,7 @@
 // occurrence whose distance from the needle is not a multiple of 8.
 //
 // How. One record per live key in an open-addressed table (linear probing,
-// load at most one half, slots picked by a strong 64-bit mixer): the newest
+// load at most one half, slots picked by a seeded 64-bit mixer): the newest
 // occurrence (tail), the oldest one still in the window (the full head), and
 // one lazy head per nearer tier. A ring sized by the window links each
 // occurrence to the next one of the same key.
@@ -116,9 +116,11 @@ inline constexpr size_t match_index_round_up(size_t bytes) {
 inline constexpr uint32_t match_index_ring_slots(uint32_t window_bytes) { return std::bit_ceil(window_bytes + 1); }
 
 // The table length for at most live_keys keys at once: a power of two at
-// least twice that, so the load stays at or below one half.
-inline constexpr uint32_t match_index_table_slots(uint32_t live_keys) {
-  return std::bit_ceil(std::max<uint32_t>(2 * live_keys, 64));
+// least slots_per_key (2 or more) times that, so the load stays at or below
+// one half. More slots mean shorter probe runs, which pay while the table
+// stays in the cache.
+inline constexpr uint32_t match_index_table_slots(uint32_t live_keys, uint32_t slots_per_key) {
+  return std::bit_ceil(std::max<uint32_t>(slots_per_key * live_keys, 64));
 }
 
 template <typename Index>

@@ -32,13 +32,18 @@ using TrevalinIndex8 = MatchIndex<8, 2, false>;
 using TrevalinIndex16 = MatchIndex<16, 2, false>;
 
 inline constexpr uint32_t kTrevalinRingSlots = match_index_ring_slots(kTrevalinWindowBytes);
+// Two slots per key at most: the tables are far larger than the caches, and
+// a larger table costs more misses than its shorter probe runs save.
+inline constexpr uint32_t kTrevalinSlotsPerKey = 2;
 
 // Both indexes sized for a full window: the most live keys either can hold.
 inline constexpr uint64_t kTrevalinIndex8Bytes =
-    match_index_bytes<TrevalinIndex8>(match_index_table_slots(kTrevalinWindowBytes), kTrevalinRingSlots);
+    match_index_bytes<TrevalinIndex8>(match_index_table_slots(kTrevalinWindowBytes, kTrevalinSlotsPerKey),
+                                      kTrevalinRingSlots);
 inline constexpr uint64_t kTrevalinWorkspaceBytes =
     kTrevalinIndex8Bytes +
-    match_index_bytes<TrevalinIndex16>(match_index_table_slots(kTrevalinWindowBytes), kTrevalinRingSlots);
+    match_index_bytes<TrevalinIndex16>(match_index_table_slots(kTrevalinWindowBytes, kTrevalinSlotsPerKey),
+                                       kTrevalinRingSlots);
 
 struct TrevalinIndexFinder {
   TrevalinIndex8 index8;
