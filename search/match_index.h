@@ -50,6 +50,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "search/load_store.h"
@@ -183,7 +184,8 @@ Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring
   index.slot_shift = 64 - static_cast<uint32_t>(std::countr_zero(table_slots));
   index.slot_mask = table_slots - 1;
   index.ring_mask = ring_slots - 1;
-  for (uint32_t i = 0; i < table_slots; ++i) index.slots[i].tail = kNoPosition;
+  // All ones: every tail reads kNoPosition. One fill, not a store per slot.
+  std::memset(index.slots, 0xFF, sizeof(typename Index::Record) * size_t{table_slots});
   return index;
 }
 
