@@ -223,11 +223,18 @@ inline void match_index_step(const Index& index, typename Index::Head& head) {
   head.at = following;
 }
 
+// What an insertion found: whether it created the key's record, and the
+// key's one earlier occurrence in the window when it had exactly one.
+struct MatchIndexInsertion {
+  bool created;
+  uint32_t only_earlier;  // kNoPosition unless the key had one occurrence
+};
+
 // Adds position q, whose key is input[q, q + key length) with the given hash.
 // window_start: the first position still in the window, for the run links.
 template <typename Index>
-inline void match_index_insert(Index& index, const uint8_t* input, uint32_t q, uint32_t window_start,
-                               uint64_t hash) {
+inline MatchIndexInsertion match_index_insert(Index& index, const uint8_t* input, uint32_t q,
+                                              uint32_t window_start, uint64_t hash) {
   typename Index::Record& record = index.slots[match_index_slot(index, input, input + q, hash)];
   index.next[q & index.ring_mask] = kNoPosition;
   if (record.tail == kNoPosition) {
@@ -242,8 +249,9 @@ inline void match_index_insert(Index& index, const uint8_t* input, uint32_t q, u
       record.full = {q};
       for (PlainHead& head : record.lazy) head = {q};
     }
-    return;
+    return {true, kNoPosition};
   }
+  const MatchIndexInsertion found = {false, record.full.at == record.tail ? record.tail : kNoPosition};
   index.next[record.tail & index.ring_mask] = q;
   if constexpr (Index::kRuns) {
     if (((record.tail ^ q) & 7) != 0) {
@@ -262,6 +270,7 @@ inline void match_index_insert(Index& index, const uint8_t* input, uint32_t q, u
     (void)window_start;
   }
   record.tail = q;
+  return found;
 }
 
 // Position q leaves the window. REQUIRES: q was inserted and every position
@@ -351,45 +360,74 @@ inline typename Index::Record* match_index_find_at(Index& index, const MatchInde
   return record.tail == kNoPosition ? nullptr : &record;
 }
 
-// Brings the index up to a search at position with the window starting at
-// window_start: positions before window_start leave, every q with q + key
-// length <= position enters. key_end: one past the last position whose key
-// lies in the input, the limit of the look-ahead.
-// REQUIRES: position and window_start never decrease between calls.
-template <typename Index>
-void match_index_catch_up(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t window_start,
-                          uint32_t position, uint32_t key_end) {
+// Every position enters and leaves: the usual filter of the three steps
+// below.
+inline bool match_index_every_position(uint32_t) { return true; }
+inline void match_index_no_report(uint32_t, MatchIndexInsertion) {}
+
+// Step 1 of following the search: positions before window_start leave.
+// in_index(q) tells whether q entered. REQUIRES: window_start never
+// decreases between calls.
+template <typename Index, typename InIndex>
+void match_index_leave(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t window_start,
+                       InIndex&& in_index) {
   // The records of the positions about to leave, hashed and prefetched
-  // ahead; positions not inserted yet never leave.
+  // ahead; positions not inserted yet never leave. Every one is hashed: one
+  // outside the index now may enter it before its turn to leave.
   const uint32_t leaving_prefetch_end = std::min(window_start + kMatchIndexPrefetchAhead, progress.inserted);
   for (progress.leaving_hashed = std::max(progress.leaving_hashed, progress.removed);
        progress.leaving_hashed < leaving_prefetch_end; ++progress.leaving_hashed) {
     const uint64_t h = match_key_hash<Index::kKeyLength>(input + progress.leaving_hashed, index.seed);
     progress.leaving_hashes[progress.leaving_hashed % kMatchIndexHashRing] = h;
-    __builtin_prefetch(index.slots + match_index_home_of(index, h), 0, 3);
+    if (in_index(progress.leaving_hashed)) __builtin_prefetch(index.slots + match_index_home_of(index, h), 0, 3);
   }
   // Leaving first: a ring slot is reused only by a position one ring length
   // on, which enters after the one it replaces has left.
   const uint32_t leaving_end = std::min(window_start, progress.inserted);
   for (; progress.removed < leaving_end; ++progress.removed) {
     const uint32_t q = progress.removed;
+    if (!in_index(q)) continue;
     match_index_remove(index, input, q,
                        match_index_held_hash(index, progress.leaving_hashes, progress.leaving_hashed, q, input));
   }
   // Positions that left the window before the first search need neither.
   if (progress.inserted < window_start) progress.removed = progress.inserted = window_start;
+}
 
-  const uint32_t hash_end = std::min(position + kMatchIndexPrefetchAhead, key_end);
-  for (progress.hashed = std::max(progress.hashed, progress.inserted); progress.hashed < hash_end;
-       ++progress.hashed) {
+// Step 2: the keys of the positions up to end (exclusive) are hashed and
+// their slots prefetched, for the lookups and insertions to come.
+template <typename Index>
+void match_index_look_ahead(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t end) {
+  for (progress.hashed = std::max(progress.hashed, progress.inserted); progress.hashed < end; ++progress.hashed) {
     const uint64_t h = match_key_hash<Index::kKeyLength>(input + progress.hashed, index.seed);
     progress.hashes[progress.hashed % kMatchIndexHashRing] = h;
     __builtin_prefetch(index.slots + match_index_home_of(index, h), 0, 3);
   }
+}
+
+// Step 3: every q with q + key length <= position for which enters(q) holds
+// enters; report(q, insertion) follows each insertion.
+template <typename Index, typename Enters, typename Report>
+void match_index_enter(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t window_start,
+                       uint32_t position, Enters&& enters, Report&& report) {
   const uint32_t insert_end = position >= Index::kKeyLength ? position - Index::kKeyLength + 1 : 0;
   for (; progress.inserted < insert_end; ++progress.inserted) {
     const uint32_t q = progress.inserted;
-    match_index_insert(index, input, q, window_start,
-                       match_index_held_hash(index, progress.hashes, progress.hashed, q, input));
+    if (!enters(q)) continue;
+    report(q, match_index_insert(index, input, q, window_start,
+                                 match_index_held_hash(index, progress.hashes, progress.hashed, q, input)));
   }
+}
+
+// All three steps for an index that holds every position: brings it up to a
+// search at position with the window starting at window_start. key_end:
+// one past the last position whose key lies in the input, the limit of the
+// look-ahead. REQUIRES: position and window_start never decrease.
+template <typename Index>
+void match_index_catch_up(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t window_start,
+                          uint32_t position, uint32_t key_end) {
+  match_index_leave(index, progress, input, window_start, match_index_every_position);
+  match_index_look_ahead(index, progress, input, std::min(position + kMatchIndexPrefetchAhead, key_end));
+  match_index_enter(index, progress, input, window_start, position, match_index_every_position,
+                    match_index_no_report);
 }

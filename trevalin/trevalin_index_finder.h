@@ -40,16 +40,18 @@ inline constexpr uint32_t kTrevalinSlotsPerKey = 2;
 inline constexpr uint64_t kTrevalinIndex8Bytes =
     match_index_bytes<TrevalinIndex8>(match_index_table_slots(kTrevalinWindowBytes, kTrevalinSlotsPerKey),
                                       kTrevalinRingSlots);
-inline constexpr uint64_t kTrevalinWorkspaceBytes =
-    kTrevalinIndex8Bytes +
+inline constexpr uint64_t kTrevalinIndex16Bytes =
     match_index_bytes<TrevalinIndex16>(match_index_table_slots(kTrevalinWindowBytes, kTrevalinSlotsPerKey),
                                        kTrevalinRingSlots);
+// And one byte per ring slot: which positions the 16-byte index leaves out.
+inline constexpr uint64_t kTrevalinWorkspaceBytes = kTrevalinIndex8Bytes + kTrevalinIndex16Bytes + kTrevalinRingSlots;
 
 struct TrevalinIndexFinder {
   TrevalinIndex8 index8;
   TrevalinIndex16 index16;
   MatchIndexProgress progress8;
   MatchIndexProgress progress16;
+  uint8_t* unindexed16;  // ring: 1 where the 16-byte index leaves the position out
   uint32_t key_end;  // one past the last position with 16 bytes in the input
 };
 
