@@ -11,7 +11,8 @@ constexpr uint32_t kNearHead = 0;
 }  // namespace
 
 MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, uint32_t input_size) {
-  const uint32_t table_slots = match_index_table_slots(std::min(input_size, kMorsquetWindowBytes), kMorsquetSlotsPerKey);
+  const uint32_t table_slots =
+      match_index_table_slots(std::min(input_size, kMorsquetWindowBytes), kMorsquetSlotsPerKey);
   MorsquetIndexFinder finder;
   finder.index = match_index_attach<MorsquetIndex>(workspace, table_slots, kMorsquetRingSlots);
   finder.progress = match_index_progress_start();

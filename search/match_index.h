@@ -5,15 +5,16 @@
 // it gives the leftmost occurrence of the key at or after t, among the
 // positions inserted so far. The encoders insert position q once q + key
 // length <= the position they search from, so an occurrence always ends at
-// or before the needle. Keys are compared byte for byte (a hash only picks
-// the slot), so the answer is the same as a left-to-right scan's, never a
+// or before the needle. Keys are compared exactly (16-byte keys byte for
+// byte, 8-byte keys through a hash that is a bijection of them; the hash
+// only picks the slot), so the answer is a left-to-right scan's, never a
 // near miss. With residue runs (Morsquet) it also gives the leftmost
 // occurrence whose distance from the needle is not a multiple of 8.
 //
 // How. One record per live key in an open-addressed table (linear probing,
-// load at most one half, slots picked by a seeded 64-bit mixer): the newest
-// occurrence (tail), the oldest one still in the window (the full head), and
-// one lazy head per nearer tier. A ring sized by the window links each
+// load at most one half, slots picked by a seeded multiplicative hash): the
+// newest occurrence (tail), the oldest one still in the window (the full
+// head), and one lazy head per nearer tier. A ring sized by the window links each
 // occurrence to the next one of the same key.
 // - The full head is kept exact: when position q leaves the window, its
 //   key's record either dies with it (q was the tail: the record is removed,
@@ -41,9 +42,13 @@
 // O(1) probes each, since the load never exceeds one half), plus amortised
 // O(1) link steps per lazy tier; a query is one lookup plus those steps.
 // Nothing walks along the occurrences of one key except the lazy heads, and
-// they pass each occurrence once. The probe counts are expected values: the
-// hash is seeded anew on every run, so no input can be built to make keys
-// share slots, and a collision costs a probe, never a wrong answer.
+// they pass each occurrence once: one query may step over many (a key dense
+// in one stretch, asked for once the tier start has passed it), but all
+// queries together take at most one step per inserted position and tier.
+// The probe counts are expected values: the hash is seeded anew on every
+// run, so no input can be built to make keys share slots, and a collision
+// costs a probe, never a wrong answer. Period-8 data, where every earlier
+// copy lies a multiple of 8 back, costs what any other input does.
 #pragma once
 
 #include <algorithm>

@@ -62,7 +62,8 @@ TrevalinMatch scan_near_tier(const uint8_t* input, uint32_t from, uint32_t posit
 }  // namespace
 
 TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t input_size) {
-  const uint32_t table_slots = match_index_table_slots(std::min(input_size, kTrevalinWindowBytes), kTrevalinSlotsPerKey);
+  const uint32_t table_slots =
+      match_index_table_slots(std::min(input_size, kTrevalinWindowBytes), kTrevalinSlotsPerKey);
   TrevalinIndexFinder finder;
   finder.index8 = match_index_attach<TrevalinIndex8>(workspace, table_slots, kTrevalinRingSlots);
   finder.index16 = match_index_attach<TrevalinIndex16>(workspace + kTrevalinIndex8Bytes, table_slots,

@@ -16,10 +16,19 @@
 // 3. The near tier is at most 31 bytes: it is compared start by start, and
 //    only when the newest 8-byte occurrence lies in it.
 //
+// 4. A key with one occurrence needs no 16-byte index: its 16-byte question
+//    is one comparison at that occurrence. The 16-byte index leaves out a
+//    position whose 8 bytes were new when it entered the 8-byte index, and
+//    takes it in when the key's second occurrence arrives; a key with two
+//    or more occurrences has all of them there, as if none were left out.
+//
 // Position q enters the 8-byte index once q + 8 <= the searched position and
-// the 16-byte index once q + 16 <= it; it leaves both when the window base
-// passes it. The encoder asks at increasing positions, so the indexes catch
-// up between calls, positions inside matches included.
+// the 16-byte index (unless left out) once q + 16 <= it; it leaves both when
+// the window base passes it. The encoder asks at increasing positions, so the
+// indexes catch up between calls, positions inside matches included.
+//
+// Worst case per position: see search/match_index.h; the near tier adds at
+// most 16 + 24 comparisons, and only when the 8 bytes occur in it.
 #pragma once
 
 #include <cstdint>
