@@ -7,6 +7,7 @@
 
 #include "driver/buffer_layout.h"
 #include "driver/file_naming.h"
+#include "driver/huge_page_memory.h"
 #include "driver/input_file.h"
 #include "driver/memcpy_benchmark.h"
 #include "driver/messages.h"
@@ -25,6 +26,12 @@ uint8_t* allocate_or_fail(uint64_t bytes, const char* input_name) {
   void* memory = std::malloc(static_cast<size_t>(bytes));
   if (memory == nullptr) fail_out_of_memory(input_name);
   return static_cast<uint8_t*>(memory);
+}
+
+uint8_t* allocate_huge_or_fail(uint64_t bytes, const char* input_name) {
+  uint8_t* memory = allocate_huge_page_memory(bytes);
+  if (memory == nullptr) fail_out_of_memory(input_name);
+  return memory;
 }
 
 struct CodecRun {
@@ -86,11 +93,11 @@ void run_driver(int argument_count, char** arguments, const Codec& codec) {
 
   const uint64_t output_capacity =
       decompressing ? uint64_t{kDecompressOutputBytes} : compress_output_capacity(input_size);
-  uint8_t* const input_buffer = allocate_or_fail(uint64_t{input_size} + kSlackBytes, input_name);
+  uint8_t* const input_buffer = allocate_huge_or_fail(uint64_t{input_size} + kSlackBytes, input_name);
   uint8_t* const output_buffer = allocate_or_fail(output_capacity, input_name);
   // The encoder's index; its size depends on the window, not on the input.
   uint8_t* const workspace = !decompressing && codec.workspace_bytes > 0
-                                 ? allocate_or_fail(codec.workspace_bytes, input_name)
+                                 ? allocate_huge_or_fail(codec.workspace_bytes, input_name)
                                  : nullptr;
   // Where the output buffer cannot hold the copy benchmark's pool, a pool of
   // its own is taken now, so a shortage ends the run before any work is done.
