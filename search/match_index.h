@@ -5,9 +5,8 @@
 // it gives the leftmost occurrence of the key at or after t, among the
 // positions inserted so far. The encoders insert position q once q + key
 // length <= the position they search from, so an occurrence always ends at
-// or before the needle. Keys are compared exactly (16-byte keys byte for
-// byte, 8-byte keys through a hash that is a bijection of them; the hash
-// only picks the slot), so the answer is a left-to-right scan's, never a
+// or before the needle. Keys are compared exactly, byte for byte in the
+// input (the hash only picks the slot), so the answer is a left-to-right scan's, never a
 // near miss. With residue runs (Morsquet) it also gives the leftmost
 // occurrence whose distance from the needle is not a multiple of 8.
 //
@@ -71,12 +70,12 @@ struct RunHead {
   uint32_t next_run;  // first occurrence of the run after at's, or kNoPosition
 };
 
-// hash: the key's match_key_hash, kept so that a probe compares keys and a
-// deletion finds home slots without reading the input. For 8-byte keys the
-// hash is a bijection of the key, so equal hashes are equal keys.
+// No hash is stored: a probe compares the key with the bytes at the tail,
+// and a deletion hashes them again to find a record's home slot. The tail
+// lies in the window, which stays in the cache far more often than the
+// table does, so a smaller record saves more misses than the reads cost.
 template <uint32_t kLazyTiers>
 struct PlainRecord {
-  uint64_t hash;
   uint32_t tail;  // kNoPosition: the slot is empty
   PlainHead full;
   PlainHead lazy[kLazyTiers];
@@ -84,7 +83,6 @@ struct PlainRecord {
 
 template <uint32_t kLazyTiers>
 struct RunRecord {
-  uint64_t hash;
   uint32_t tail;
   uint32_t tail_run;  // first occurrence of the tail's run
   RunHead full;
@@ -148,8 +146,7 @@ inline uint64_t match_mix64(uint64_t x) {
 }
 
 // One multiplication by an odd constant: the slot is the product's top bits,
-// which every key bit reaches. For 8-byte keys the hash is a bijection, so
-// equal hashes are equal keys. seed: fixed for one index, so that within it
+// which every key bit reaches. seed: fixed for one index, so that within it
 // equal keys hash alike; it differs from run to run, so no input can be
 // built to make its keys share slots. (A full 64-bit mixer measured 5-10%
 // slower: its latency sits on every lookup's path.)
@@ -201,17 +198,13 @@ inline uint32_t match_index_home_of(const Index& index, uint64_t hash) {
 
 
 // The slot of the key (whose hash is given), or of the empty slot where it
-// would go. Only a 16-byte key with an equal hash is compared in the input.
+// would go. Each record on the way is compared in the input, at its tail.
 template <typename Index>
 inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key, uint64_t hash) {
   uint32_t slot = match_index_home_of(index, hash);
   for (;;) {
     const typename Index::Record& record = index.slots[slot];
-    if (record.tail == kNoPosition) return slot;
-    if (record.hash == hash &&
-        (Index::kKeyLength == 8 || match_keys_equal<Index::kKeyLength>(input + record.tail, key))) {
-      return slot;
-    }
+    if (record.tail == kNoPosition || match_keys_equal<Index::kKeyLength>(input + record.tail, key)) return slot;
     slot = (slot + 1) & index.slot_mask;
   }
 }
@@ -243,7 +236,6 @@ inline MatchIndexInsertion match_index_insert(Index& index, const uint8_t* input
   typename Index::Record& record = index.slots[match_index_slot(index, input, input + q, hash)];
   index.next[q & index.ring_mask] = kNoPosition;
   if (record.tail == kNoPosition) {
-    record.hash = hash;
     record.tail = q;
     if constexpr (Index::kRuns) {
       record.tail_run = q;
@@ -295,7 +287,9 @@ inline void match_index_remove(Index& index, const uint8_t* input, uint32_t q, u
   for (;;) {
     slot = (slot + 1) & index.slot_mask;
     if (index.slots[slot].tail == kNoPosition) break;
-    const uint32_t home = match_index_home_of(index, index.slots[slot].hash);
+    // Every live tail is at or after q, still in the window and the input.
+    const uint32_t home =
+        match_index_home_of(index, match_key_hash<Index::kKeyLength>(input + index.slots[slot].tail, index.seed));
     if (((slot - home) & index.slot_mask) >= ((slot - hole) & index.slot_mask)) {
       index.slots[hole] = index.slots[slot];
       hole = slot;
