@@ -21,7 +21,7 @@
 #include "search/match_index.h"
 
 // Lazy head 0: the near tier.
-using MorsquetIndex = MatchIndex<8, 1, true>;
+using MorsquetIndex = MatchIndex<8, 1, true, true>;
 
 inline constexpr uint32_t kMorsquetRingSlots = match_index_ring_slots(kMorsquetWindowBytes);
 // Four slots per key at most: the table (8 MiB) stays in the cache, where the

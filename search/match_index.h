@@ -5,9 +5,10 @@
 // it gives the leftmost occurrence of the key at or after t, among the
 // positions inserted so far. The encoders insert position q once q + key
 // length <= the position they search from, so an occurrence always ends at
-// or before the needle. Keys are compared exactly, byte for byte in the
-// input (the hash only picks the slot), so the answer is a left-to-right scan's, never a
-// near miss. With residue runs (Morsquet) it also gives the leftmost
+// or before the needle. Keys are compared exactly (byte for byte in the
+// input, or for 8-byte keys through a stored hash that is a bijection of
+// them; the hash only picks the slot), so the answer is a left-to-right
+// scan's, never a near miss. With residue runs (Morsquet) it also gives the leftmost
 // occurrence whose distance from the needle is not a multiple of 8.
 //
 // How. One record per live key in an open-addressed table (linear probing,
@@ -70,19 +71,32 @@ struct RunHead {
   uint32_t next_run;  // first occurrence of the run after at's, or kNoPosition
 };
 
-// No hash is stored: a probe compares the key with the bytes at the tail,
-// and a deletion hashes them again to find a record's home slot. The tail
-// lies in the window, which stays in the cache far more often than the
-// table does, so a smaller record saves more misses than the reads cost.
-template <uint32_t kLazyTiers>
+// A record may keep its key's match_key_hash, so that a probe compares keys
+// and a deletion finds home slots without reading the input; for 8-byte keys
+// the hash is a bijection of the key, so equal hashes are equal keys.
+// Without it a probe compares the key with the bytes at the record's tail
+// and a deletion hashes those bytes again. The tail lies in the window: where
+// the table is far larger than the caches (Trevalin's), the smaller record
+// saves more misses than those reads cost; where the table stays in the
+// cache (Morsquet's), the stored hash is cheaper.
+template <bool kStored>
+struct StoredHash {
+  uint64_t value;
+};
+template <>
+struct StoredHash<false> {};
+
+template <uint32_t kLazyTiers, bool kStoredHash>
 struct PlainRecord {
+  [[no_unique_address]] StoredHash<kStoredHash> hash;
   uint32_t tail;  // kNoPosition: the slot is empty
   PlainHead full;
   PlainHead lazy[kLazyTiers];
 };
 
-template <uint32_t kLazyTiers>
+template <uint32_t kLazyTiers, bool kStoredHash>
 struct RunRecord {
+  [[no_unique_address]] StoredHash<kStoredHash> hash;
   uint32_t tail;
   uint32_t tail_run;  // first occurrence of the tail's run
   RunHead full;
@@ -91,11 +105,14 @@ struct RunRecord {
 
 // kKeyBytes: 8 or 16. kLazyTiers: tiers nearer than the full window that the
 // index keeps heads for. kResidueRuns: keep the runs of equal position mod 8.
-template <uint32_t kKeyBytes, uint32_t kLazyTiers, bool kResidueRuns>
+// kStoredHash: keep each key's hash in its record.
+template <uint32_t kKeyBytes, uint32_t kLazyTiers, bool kResidueRuns, bool kStoredHash>
 struct MatchIndex {
   static_assert(kKeyBytes == 8 || kKeyBytes == 16);
   using Head = std::conditional_t<kResidueRuns, RunHead, PlainHead>;
-  using Record = std::conditional_t<kResidueRuns, RunRecord<kLazyTiers>, PlainRecord<kLazyTiers>>;
+  using Record = std::conditional_t<kResidueRuns, RunRecord<kLazyTiers, kStoredHash>,
+                                    PlainRecord<kLazyTiers, kStoredHash>>;
+  static constexpr bool kHashStored = kStoredHash;
   static constexpr uint32_t kKeyLength = kKeyBytes;
   static constexpr bool kRuns = kResidueRuns;
 
@@ -146,7 +163,8 @@ inline uint64_t match_mix64(uint64_t x) {
 }
 
 // One multiplication by an odd constant: the slot is the product's top bits,
-// which every key bit reaches. seed: fixed for one index, so that within it
+// which every key bit reaches. For 8-byte keys the hash is a bijection, so
+// equal hashes are equal keys. seed: fixed for one index, so that within it
 // equal keys hash alike; it differs from run to run, so no input can be
 // built to make its keys share slots. (A full 64-bit mixer measured 5-10%
 // slower: its latency sits on every lookup's path.)
@@ -198,14 +216,34 @@ inline uint32_t match_index_home_of(const Index& index, uint64_t hash) {
 
 
 // The slot of the key (whose hash is given), or of the empty slot where it
-// would go. Each record on the way is compared in the input, at its tail.
+// would go. A key is compared in the input, at the record's tail, unless a
+// stored hash decides: an unequal one always, an equal one for 8-byte keys.
 template <typename Index>
 inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key, uint64_t hash) {
   uint32_t slot = match_index_home_of(index, hash);
   for (;;) {
     const typename Index::Record& record = index.slots[slot];
-    if (record.tail == kNoPosition || match_keys_equal<Index::kKeyLength>(input + record.tail, key)) return slot;
+    if (record.tail == kNoPosition) return slot;
+    if constexpr (Index::kHashStored) {
+      if (record.hash.value == hash &&
+          (Index::kKeyLength == 8 || match_keys_equal<Index::kKeyLength>(input + record.tail, key))) {
+        return slot;
+      }
+    } else {
+      if (match_keys_equal<Index::kKeyLength>(input + record.tail, key)) return slot;
+    }
     slot = (slot + 1) & index.slot_mask;
+  }
+}
+
+// The hash of a live record's key. REQUIRES: its tail is still in the input.
+template <typename Index>
+inline uint64_t match_index_record_hash(const Index& index, const uint8_t* input,
+                                        const typename Index::Record& record) {
+  if constexpr (Index::kHashStored) {
+    return record.hash.value;
+  } else {
+    return match_key_hash<Index::kKeyLength>(input + record.tail, index.seed);
   }
 }
 
@@ -236,6 +274,7 @@ inline MatchIndexInsertion match_index_insert(Index& index, const uint8_t* input
   typename Index::Record& record = index.slots[match_index_slot(index, input, input + q, hash)];
   index.next[q & index.ring_mask] = kNoPosition;
   if (record.tail == kNoPosition) {
+    if constexpr (Index::kHashStored) record.hash.value = hash;
     record.tail = q;
     if constexpr (Index::kRuns) {
       record.tail_run = q;
@@ -288,8 +327,7 @@ inline void match_index_remove(Index& index, const uint8_t* input, uint32_t q, u
     slot = (slot + 1) & index.slot_mask;
     if (index.slots[slot].tail == kNoPosition) break;
     // Every live tail is at or after q, still in the window and the input.
-    const uint32_t home =
-        match_index_home_of(index, match_key_hash<Index::kKeyLength>(input + index.slots[slot].tail, index.seed));
+    const uint32_t home = match_index_home_of(index, match_index_record_hash(index, input, index.slots[slot]));
     if (((slot - home) & index.slot_mask) >= ((slot - hole) & index.slot_mask)) {
       index.slots[hole] = index.slots[slot];
       hole = slot;

@@ -37,8 +37,8 @@
 #include "trevalin/trevalin_match.h"
 
 // Lazy heads: 0 for the short tier, 1 for the mid tier.
-using TrevalinIndex8 = MatchIndex<8, 2, false>;
-using TrevalinIndex16 = MatchIndex<16, 2, false>;
+using TrevalinIndex8 = MatchIndex<8, 2, false, false>;
+using TrevalinIndex16 = MatchIndex<16, 2, false, false>;
 
 inline constexpr uint32_t kTrevalinRingSlots = match_index_ring_slots(kTrevalinWindowBytes);
 // Two slots per key at most: the tables are far larger than the caches, and
