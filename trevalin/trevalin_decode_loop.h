@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "decode/decode_path.h"
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "search/load_store.h"
@@ -133,10 +134,9 @@ inline constexpr uint32_t kTrevalinLargestDistance = trevalin_max_distance(3);
 enum class TrevalinStretchCheck {
   // Nothing: for streams the encoder wrote, as in the benchmark.
   kTrusting,
-  // 8 <= distance <= out. REQUIRES out >= 8 and stops once out reaches the
-  // largest distance: counting output positions from decoded + 8 turns the
-  // two bounds into the single unsigned test distance - 8 <= out - 8
-  // (distances 0..7 wrap to the top of the range).
+  // 8 <= distance <= out. REQUIRES out >= 8: counting output positions
+  // from decoded + 8 turns the two bounds into the single unsigned test
+  // distance - 8 <= out - 8 (distances 0..7 wrap to the top of the range).
   kOverlapAndStart,
   // distance >= 8 alone. REQUIRES out >= kTrevalinLargestDistance: no token
   // can then reach before the output's start, and one compare with a
@@ -144,21 +144,56 @@ enum class TrevalinStretchCheck {
   kOverlapOnly,
 };
 
+inline constexpr uint8_t kTrevalinFullRunHeader = kTrevalinMaxRunCount << kTrevalinCountShift;
+
+// How far a chain of full runs may go once a stretch has entered it: a run
+// in the chain may start while in < in_end and out < out_end. A full run
+// reads its 32 bytes after the header and writes 32 bytes from out, so with
+// in_end at most stream_size - 32 and out_end at most output_limit - 32 it
+// stays inside both, whatever bounds the stretch's other items. The chain may
+// thus run past the stretch's end: its 31 output bytes per 32 stream bytes
+// are far below the 16 per byte a stretch's length must allow for, and a
+// chain cut at every stretch end would, near a tight limit, be cut into
+// hundreds of short stretches.
+struct TrevalinRunChainEnds {
+  uint32_t in_end;
+  uint32_t out_end;
+};
+
+// Incompressible data is stored as full runs back to back, a 0xF8 header
+// every 32 bytes; an item loop would spend a load, a tag test and a branch on
+// each. This moves the run at ip, which must hold 31 literals whatever its
+// bit 2, and every full run behind it within the chain's ends, in 32-byte
+// blocks that step 31 bytes out and 32 in. The blocks are copy_literal_block's.
+struct PortableFullRuns {
+  static void move(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op, const uint8_t* op_end) {
+    do {
+      copy_literal_block(op, ip + 1);
+      op += kTrevalinMaxRunCount;
+      ip += 1 + kTrevalinMaxRunCount;
+    } while (ip < ip_end && *ip == kTrevalinFullRunHeader && op < op_end);
+  }
+};
+
 // Decodes items while in < in_end with no bounds test: the caller has made
-// the stretch safe as above. Returns false on a bad distance, with in and out
-// at that token.
-template <TrevalinStretchCheck kCheck>
-inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, uint32_t& in_ref,
-                                    uint32_t& out_ref) {
+// the stretch safe as above, and chain bounds the full runs after a first
+// one. Returns false on a bad distance, with in and out at that token;
+// otherwise in may end past in_end, at the end of a chain of full runs.
+// FullRuns moves the chains (PortableFullRuns, or the AVX2 path's wider
+// moves). Always inlined, so that the AVX2 path's copy is compiled for AVX2
+// as a whole and its run mover joins the loop instead of being called.
+template <TrevalinStretchCheck kCheck, class FullRuns = PortableFullRuns>
+__attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded,
+                                                                   uint32_t in_end, TrevalinRunChainEnds chain,
+                                                                   uint32_t& in_ref, uint32_t& out_ref) {
   const uint8_t* ip = stream + in_ref;
   const uint8_t* const ip_end = stream + in_end;
+  const uint8_t* const chain_ip_end = stream + chain.in_end;
   uint8_t* op = decoded + out_ref;
+  const uint8_t* const chain_op_end = decoded + chain.out_end;
   const uint8_t* const gate_base = decoded + kTrevalinShortMatchBytes;
   bool intact = true;
   while (ip < ip_end) {
-    if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
-      if (static_cast<uint32_t>(op - decoded) >= kTrevalinLargestDistance) break;
-    }
     const uint32_t word = load32(ip);
     const uint32_t token_bytes = word & kTrevalinTagMask;
     if (token_bytes != 0) {
@@ -179,6 +214,10 @@ inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded, uin
       ip += token_bytes;
     } else {
       const uint32_t count = (word & 0xFF) >> kTrevalinCountShift;
+      if (count == kTrevalinMaxRunCount) [[unlikely]] {
+        FullRuns::move(ip, chain_ip_end, op, chain_op_end);
+        continue;
+      }
       copy_literal_block(op, ip + 1);
       op += count;
       ip += count + 1;
@@ -187,6 +226,70 @@ inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded, uin
   in_ref = static_cast<uint32_t>(ip - stream);
   out_ref = static_cast<uint32_t>(op - decoded);
   return intact;
+}
+
+#if QUELVORAN_DECODE_HAS_AVX2_PATH
+// The same stretch on the AVX2 path (trevalin_decode_avx2.cpp): the same
+// bytes, the same damage caught, the same in and out on return. REQUIRES:
+// decode_path_available(DecodePath::kAvx2).
+template <TrevalinStretchCheck kCheck>
+bool trevalin_decode_stretch_avx2(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, TrevalinRunChainEnds chain,
+                                  uint32_t& in_ref, uint32_t& out_ref);
+#endif
+
+// The stretch of the active decode path.
+template <TrevalinStretchCheck kCheck>
+inline bool trevalin_decode_stretch_dispatched(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
+                                               TrevalinRunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+#if QUELVORAN_DECODE_HAS_AVX2_PATH
+  if (active_decode_path() == DecodePath::kAvx2) {
+    return trevalin_decode_stretch_avx2<kCheck>(stream, decoded, in_end, chain, in_ref, out_ref);
+  }
+#endif
+  return trevalin_decode_stretch<kCheck>(stream, decoded, in_end, chain, in_ref, out_ref);
+}
+
+// Until the output passes the largest distance a stretch tests both bounds
+// of a distance; past it, one. A stretch that starts below it is cut where
+// the output could first pass it (16 output bytes per stream byte at most),
+// so the cheaper test takes over within a few stretches of that point. The
+// cut is never shorter than this, so the stretches stay few however close
+// the output is; going past the point early costs nothing but the test.
+inline constexpr uint32_t kShortestWindowStretch = 1024;
+
+// Decodes from (in, out) in stretches, on the active decode path, while an
+// item can start below in_end and the room below output_limit allows; stops
+// at an item boundary with the rest left to careful items. Returns false on
+// a bad distance. Every block it moves lies in stream[0, in_end + 33) and
+// decoded[0, output_limit), so the caller needs no slack behind either
+// when in_end <= stream size - 32.
+// REQUIRES: out >= 8; in and out at an item boundary; in_end, output_limit
+// at most kMaxCheckedBytes.
+inline bool trevalin_decode_stretches(const uint8_t* stream, uint32_t in_end, uint8_t* decoded, uint32_t output_limit,
+                                      uint32_t& in, uint32_t& out) {
+  constexpr uint32_t kRoomForAStretch = kStretchOutputRoom + kTrevalinMostDecodedPerStreamByte;
+  if (output_limit < kRoomForAStretch) return true;
+  const TrevalinRunChainEnds chain = {in_end, output_limit - kLiteralBlockBytes};
+  // A stretch may use up to all the room left below the limit, so the room
+  // shrinks by a fixed share per stretch and a stream needs at most a few
+  // hundred of them.
+  while (in < in_end && output_limit - out >= kRoomForAStretch) {
+    const uint32_t room_end = in + (output_limit - out - kStretchOutputRoom) / kTrevalinMostDecodedPerStreamByte;
+    uint32_t stretch_end = room_end < in_end ? room_end : in_end;
+    if (out < kTrevalinLargestDistance) {
+      const uint32_t window_bytes = (kTrevalinLargestDistance - out) / kTrevalinMostDecodedPerStreamByte;
+      const uint32_t window_end = in + (window_bytes > kShortestWindowStretch ? window_bytes : kShortestWindowStretch);
+      if (window_end < stretch_end) stretch_end = window_end;
+    }
+    const bool intact =
+        out >= kTrevalinLargestDistance
+            ? trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapOnly>(stream, decoded, stretch_end,
+                                                                                     chain, in, out)
+            : trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapAndStart>(stream, decoded, stretch_end,
+                                                                                         chain, in, out);
+    if (!intact) [[unlikely]] return false;
+  }
+  return true;
 }
 
 // Decodes stream[0, stream_size) into decoded and returns the decoded length.
@@ -206,24 +309,18 @@ inline uint32_t trevalin_decode_loop(const uint8_t* stream, uint32_t stream_size
   uint32_t in = 0;
   uint32_t out = 0;
   if constexpr (!kCheckDamage) {
-    trevalin_decode_stretch<TrevalinStretchCheck::kTrusting>(stream, decoded, stream_size, in, out);
+    const TrevalinRunChainEnds chain = {stream_size,
+                                        output_limit > kLiteralBlockBytes ? output_limit - kLiteralBlockBytes : 0};
+    trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting>(stream, decoded, stream_size, chain, in, out);
     return out;
   } else {
     while (in < stream_size && out < kTrevalinShortMatchBytes) {
       if (!trevalin_decode_careful_item(stream, stream_size, decoded, output_limit, in, out)) return kDamagedStream;
     }
     const uint32_t fast_in_end = stream_size > kMaxItemStreamBytes ? stream_size - kMaxItemStreamBytes : 0;
-    // A stretch may use up to all the room left below the limit, so the room
-    // shrinks by a fixed share per stretch and a stream needs at most a few
-    // hundred of them.
-    while (in < fast_in_end && output_limit - out >= kStretchOutputRoom + kTrevalinMostDecodedPerStreamByte) {
-      const uint32_t room_end = in + (output_limit - out - kStretchOutputRoom) / kTrevalinMostDecodedPerStreamByte;
-      const uint32_t stretch_end = room_end < fast_in_end ? room_end : fast_in_end;
-      const bool intact =
-          out >= kTrevalinLargestDistance
-              ? trevalin_decode_stretch<TrevalinStretchCheck::kOverlapOnly>(stream, decoded, stretch_end, in, out)
-              : trevalin_decode_stretch<TrevalinStretchCheck::kOverlapAndStart>(stream, decoded, stretch_end, in, out);
-      if (!intact) [[unlikely]] return kDamagedStream;
+    if (out >= kTrevalinShortMatchBytes &&
+        !trevalin_decode_stretches(stream, fast_in_end, decoded, output_limit, in, out)) {
+      return kDamagedStream;
     }
     while (in < stream_size) {
       if (!trevalin_decode_careful_item(stream, stream_size, decoded, output_limit, in, out)) return kDamagedStream;
