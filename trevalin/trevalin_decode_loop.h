@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "decode/decode_path.h"
+#include "decode/full_run_chain.h"
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "search/load_store.h"
@@ -144,36 +145,8 @@ enum class TrevalinStretchCheck {
   kOverlapOnly,
 };
 
-inline constexpr uint8_t kTrevalinFullRunHeader = kTrevalinMaxRunCount << kTrevalinCountShift;
-
-// How far a chain of full runs may go once a stretch has entered it: a run
-// in the chain may start while in < in_end and out < out_end. A full run
-// reads its 32 bytes after the header and writes 32 bytes from out, so with
-// in_end at most stream_size - 32 and out_end at most output_limit - 32 it
-// stays inside both, whatever bounds the stretch's other items. The chain may
-// thus run past the stretch's end: its 31 output bytes per 32 stream bytes
-// are far below the 16 per byte a stretch's length must allow for, and a
-// chain cut at every stretch end would, near a tight limit, be cut into
-// hundreds of short stretches.
-struct TrevalinRunChainEnds {
-  uint32_t in_end;
-  uint32_t out_end;
-};
-
-// Incompressible data is stored as full runs back to back, a 0xF8 header
-// every 32 bytes; an item loop would spend a load, a tag test and a branch on
-// each. This moves the run at ip, which must hold 31 literals whatever its
-// bit 2, and every full run behind it within the chain's ends, in 32-byte
-// blocks that step 31 bytes out and 32 in. The blocks are copy_literal_block's.
-struct PortableFullRuns {
-  static void move(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op, const uint8_t* op_end) {
-    do {
-      copy_literal_block(op, ip + 1);
-      op += kTrevalinMaxRunCount;
-      ip += 1 + kTrevalinMaxRunCount;
-    } while (ip < ip_end && *ip == kTrevalinFullRunHeader && op < op_end);
-  }
-};
+static_assert(kFullRunLiterals == kTrevalinMaxRunCount && kFullRunBlockBytes == kLiteralBlockBytes);
+static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount && (kFullRunHeader & kTrevalinTagMask) == 0);
 
 // Decodes items while in < in_end with no bounds test: the caller has made
 // the stretch safe as above, and chain bounds the full runs after a first
@@ -184,13 +157,14 @@ struct PortableFullRuns {
 // as a whole and its run mover joins the loop instead of being called.
 template <TrevalinStretchCheck kCheck, class FullRuns = PortableFullRuns>
 __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded,
-                                                                   uint32_t in_end, TrevalinRunChainEnds chain,
+                                                                   uint32_t in_end, RunChainEnds chain,
                                                                    uint32_t& in_ref, uint32_t& out_ref) {
   const uint8_t* ip = stream + in_ref;
   const uint8_t* const ip_end = stream + in_end;
   const uint8_t* const chain_ip_end = stream + chain.in_end;
   uint8_t* op = decoded + out_ref;
-  const uint8_t* const chain_op_end = decoded + chain.out_end;
+  // An address, not a pointer: the unchecked loop has no real bound here.
+  const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(decoded) + chain.out_end;
   const uint8_t* const gate_base = decoded + kTrevalinShortMatchBytes;
   bool intact = true;
   while (ip < ip_end) {
@@ -233,14 +207,14 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
 // bytes, the same damage caught, the same in and out on return. REQUIRES:
 // decode_path_available(DecodePath::kAvx2).
 template <TrevalinStretchCheck kCheck>
-bool trevalin_decode_stretch_avx2(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, TrevalinRunChainEnds chain,
+bool trevalin_decode_stretch_avx2(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
                                   uint32_t& in_ref, uint32_t& out_ref);
 #endif
 
 // The stretch of the active decode path.
 template <TrevalinStretchCheck kCheck>
 inline bool trevalin_decode_stretch_dispatched(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
-                                               TrevalinRunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+                                               RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
   if (active_decode_path() == DecodePath::kAvx2) {
     return trevalin_decode_stretch_avx2<kCheck>(stream, decoded, in_end, chain, in_ref, out_ref);
@@ -269,7 +243,7 @@ inline bool trevalin_decode_stretches(const uint8_t* stream, uint32_t in_end, ui
                                       uint32_t& in, uint32_t& out) {
   constexpr uint32_t kRoomForAStretch = kStretchOutputRoom + kTrevalinMostDecodedPerStreamByte;
   if (output_limit < kRoomForAStretch) return true;
-  const TrevalinRunChainEnds chain = {in_end, output_limit - kLiteralBlockBytes};
+  const RunChainEnds chain = {in_end, output_limit - kLiteralBlockBytes};
   // A stretch may use up to all the room left below the limit, so the room
   // shrinks by a fixed share per stretch and a stream needs at most a few
   // hundred of them.
@@ -309,9 +283,8 @@ inline uint32_t trevalin_decode_loop(const uint8_t* stream, uint32_t stream_size
   uint32_t in = 0;
   uint32_t out = 0;
   if constexpr (!kCheckDamage) {
-    const TrevalinRunChainEnds chain = {stream_size,
-                                        output_limit > kLiteralBlockBytes ? output_limit - kLiteralBlockBytes : 0};
-    trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting>(stream, decoded, stream_size, chain, in, out);
+    trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting>(stream, decoded, stream_size,
+                                                                        {stream_size, UINT32_MAX}, in, out);
     return out;
   } else {
     while (in < stream_size && out < kTrevalinShortMatchBytes) {
