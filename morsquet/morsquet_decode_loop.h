@@ -57,7 +57,6 @@ inline constexpr uint32_t kMorsquetFastOutputRoom = kMorsquetRunBlockBytes;
 static_assert(kMorsquetMatchBytes <= kMorsquetMaxOutputPerStreamByte * kMorsquetTokenBytes,
               "a match adds at most 4 output bytes per stream byte; a run adds fewer than 1");
 static_assert(kMorsquetFastOutputRoom >= kMorsquetRunLimit && kMorsquetFastOutputRoom >= kMorsquetMatchBytes);
-// The same bound tells the driver how much of the output to pre-fault.
 static_assert(kMorsquetMostDecodedPerStreamByte == kMorsquetMaxOutputPerStreamByte);
 
 static_assert(kMorsquetWindowBytes == 0xFFFF, "the window reaches as far as a 16-bit distance");

@@ -47,8 +47,8 @@ static_assert(kDecodedOverWriteBytes <= kSlackBytes, "the output slack must abso
 inline constexpr uint32_t kMaxItemStreamBytes = 1 + kTrevalinMaxRunCount;
 inline constexpr uint32_t kMaxItemDecodedBytes = kTrevalinMaxRunCount;
 static_assert(kMaxItemDecodedBytes >= kTrevalinLongMatchBytes);
-// The driver pre-faults the output by this bound: a 1-byte token is the
-// smallest item and yields at most 16 bytes; a run yields fewer than its size.
+// The stretches' lengths rest on this bound: a 1-byte token is the smallest
+// item and yields at most 16 bytes; a run yields fewer than its size.
 static_assert(kTrevalinMostDecodedPerStreamByte >= kTrevalinLongMatchBytes / 1);
 static_assert(kTrevalinMostDecodedPerStreamByte * (1 + kTrevalinMaxRunCount) > kTrevalinMaxRunCount);
 
