@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "decode/decode_path.h"
 #include "driver/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "fuzz/guarded_area.h"
@@ -152,8 +153,9 @@ void round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
-  if (size > kMaxStreamBytes) return;
+namespace {
+
+void check_decode_on_active_path(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
   const uint32_t stream_size = static_cast<uint32_t>(size);
   const uint8_t* stream = place_with_slack(stream_area(), data, size);
   const ModelDecode model = codec.model_decode(stream, stream_size, kOutputLimit);
@@ -197,6 +199,21 @@ void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
            over_limit);
     }
   }
+}
+
+}  // namespace
+
+// Every decode path the processor runs gets the same bytes and must give
+// the same verdict; the portable path always runs, so a machine with AVX2
+// still checks what one without it would do.
+void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
+  if (size > kMaxStreamBytes) return;
+  const DecodePath chosen = active_decode_path();
+  for (const DecodePath path : {DecodePath::kPortable, DecodePath::kAvx2}) {
+    if (!use_decode_path(path)) continue;
+    check_decode_on_active_path(codec, data, size);
+  }
+  use_decode_path(chosen);
 }
 
 void check_round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size, size_t max_input_size) {
