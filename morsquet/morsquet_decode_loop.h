@@ -8,6 +8,7 @@
 
 #include "decode/decode_path.h"
 #include "decode/full_run_chain.h"
+#include "decode/stretch_plan.h"
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "morsquet/morsquet.h"
@@ -151,12 +152,8 @@ inline bool morsquet_decode_stretch_dispatched(const uint8_t* input, uint8_t* ou
   return morsquet_decode_stretch<kCheck>(input, output, in_end, chain, in_ref, out_ref);
 }
 
-// Until the output passes the window a stretch tests both bounds of a
-// distance; past it, one. A stretch that starts below the window is cut
-// where the output could first pass it (4 output bytes per stream byte at
-// most), never shorter than this, so the cheaper test takes over within a
-// few stretches; passing the window early costs nothing but the test.
-inline constexpr uint32_t kMorsquetShortestWindowStretch = 1024;
+inline constexpr StretchLimits kMorsquetStretchLimits = {kMorsquetFastOutputRoom, kMorsquetMaxOutputPerStreamByte,
+                                                        kMorsquetWindowBytes};
 
 // Decodes from (in, out) in stretches, on the active decode path, while an
 // item can start below in_end and the room below output_limit allows; stops
@@ -167,20 +164,11 @@ inline constexpr uint32_t kMorsquetShortestWindowStretch = 1024;
 // REQUIRES: out >= 8; in and out at an item boundary; output_limit < kDamagedStream.
 inline bool morsquet_decode_stretches(const uint8_t* input, uint32_t in_end, uint8_t* output, uint32_t output_limit,
                                       uint32_t& in, uint32_t& out) {
-  constexpr uint32_t kRoomForAStretch = kMorsquetFastOutputRoom + kMorsquetMaxOutputPerStreamByte;
-  if (output_limit < kRoomForAStretch) return true;
+  if (output_limit < kMorsquetRunBlockBytes) return true;
   const RunChainEnds chain = {in_end, output_limit - kMorsquetRunBlockBytes};
-  // Each stretch spends at most a quarter of the room left below the limit,
-  // so even data that grows four-fold needs only a few dozen stretches.
-  while (in < in_end && output_limit - out >= kRoomForAStretch) {
-    const uint32_t room_end = in + (output_limit - out - kMorsquetFastOutputRoom) / kMorsquetMaxOutputPerStreamByte;
-    uint32_t stretch_end = room_end < in_end ? room_end : in_end;
-    if (out < kMorsquetWindowBytes) {
-      const uint32_t window_bytes = (kMorsquetWindowBytes - out) / kMorsquetMaxOutputPerStreamByte;
-      const uint32_t window_end =
-          in + (window_bytes > kMorsquetShortestWindowStretch ? window_bytes : kMorsquetShortestWindowStretch);
-      if (window_end < stretch_end) stretch_end = window_end;
-    }
+  for (;;) {
+    const uint32_t stretch_end = next_stretch_end(kMorsquetStretchLimits, in, in_end, out, output_limit);
+    if (stretch_end == in) return true;
     const bool intact =
         out >= kMorsquetWindowBytes
             ? morsquet_decode_stretch_dispatched<MorsquetStretchCheck::kOverlapOnly>(input, output, stretch_end,
@@ -189,7 +177,6 @@ inline bool morsquet_decode_stretches(const uint8_t* input, uint32_t in_end, uin
                                                                                          chain, in, out);
     if (!intact) [[unlikely]] return false;
   }
-  return true;
 }
 
 // Decodes items while in < input_size and out < out_stop, testing each

@@ -19,6 +19,7 @@
 
 #include "decode/decode_path.h"
 #include "decode/full_run_chain.h"
+#include "decode/stretch_plan.h"
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "search/load_store.h"
@@ -223,13 +224,8 @@ inline bool trevalin_decode_stretch_dispatched(const uint8_t* stream, uint8_t* d
   return trevalin_decode_stretch<kCheck>(stream, decoded, in_end, chain, in_ref, out_ref);
 }
 
-// Until the output passes the largest distance a stretch tests both bounds
-// of a distance; past it, one. A stretch that starts below it is cut where
-// the output could first pass it (16 output bytes per stream byte at most),
-// so the cheaper test takes over within a few stretches of that point. The
-// cut is never shorter than this, so the stretches stay few however close
-// the output is; going past the point early costs nothing but the test.
-inline constexpr uint32_t kShortestWindowStretch = 1024;
+inline constexpr StretchLimits kTrevalinStretchLimits = {kStretchOutputRoom, kTrevalinMostDecodedPerStreamByte,
+                                                        kTrevalinLargestDistance};
 
 // Decodes from (in, out) in stretches, on the active decode path, while an
 // item can start below in_end and the room below output_limit allows; stops
@@ -241,20 +237,11 @@ inline constexpr uint32_t kShortestWindowStretch = 1024;
 // at most kMaxCheckedBytes.
 inline bool trevalin_decode_stretches(const uint8_t* stream, uint32_t in_end, uint8_t* decoded, uint32_t output_limit,
                                       uint32_t& in, uint32_t& out) {
-  constexpr uint32_t kRoomForAStretch = kStretchOutputRoom + kTrevalinMostDecodedPerStreamByte;
-  if (output_limit < kRoomForAStretch) return true;
+  if (output_limit < kLiteralBlockBytes) return true;
   const RunChainEnds chain = {in_end, output_limit - kLiteralBlockBytes};
-  // A stretch may use up to all the room left below the limit, so the room
-  // shrinks by a fixed share per stretch and a stream needs at most a few
-  // hundred of them.
-  while (in < in_end && output_limit - out >= kRoomForAStretch) {
-    const uint32_t room_end = in + (output_limit - out - kStretchOutputRoom) / kTrevalinMostDecodedPerStreamByte;
-    uint32_t stretch_end = room_end < in_end ? room_end : in_end;
-    if (out < kTrevalinLargestDistance) {
-      const uint32_t window_bytes = (kTrevalinLargestDistance - out) / kTrevalinMostDecodedPerStreamByte;
-      const uint32_t window_end = in + (window_bytes > kShortestWindowStretch ? window_bytes : kShortestWindowStretch);
-      if (window_end < stretch_end) stretch_end = window_end;
-    }
+  for (;;) {
+    const uint32_t stretch_end = next_stretch_end(kTrevalinStretchLimits, in, in_end, out, output_limit);
+    if (stretch_end == in) return true;
     const bool intact =
         out >= kTrevalinLargestDistance
             ? trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapOnly>(stream, decoded, stretch_end,
@@ -263,7 +250,6 @@ inline bool trevalin_decode_stretches(const uint8_t* stream, uint32_t in_end, ui
                                                                                          chain, in, out);
     if (!intact) [[unlikely]] return false;
   }
-  return true;
 }
 
 // Decodes stream[0, stream_size) into decoded and returns the decoded length.
