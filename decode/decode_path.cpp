@@ -15,7 +15,7 @@ bool decode_path_available(DecodePath path) {
   if (path == DecodePath::kAvx2) {
     // Also true only when the operating system saves the 256-bit registers.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    return __builtin_cpu_supports("avx2");
   }
 #endif
   return false;

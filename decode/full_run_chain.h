@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "driver/buffer_layout.h"
 #include "search/load_store.h"
 
 // The same in both formats: count 31 in bits 7-3, the tag bits clear.
@@ -16,6 +17,12 @@ inline constexpr uint32_t kFullRunStreamBytes = 1 + kFullRunLiterals;
 // Each run is moved as one block, longer than its 31 literals by one byte
 // that the next item overwrites.
 inline constexpr uint32_t kFullRunBlockBytes = 32;
+static_assert(kFullRunBlockBytes >= kFullRunLiterals);
+// Read: a run at in < stream size - 32 reads up to in + 33, inside the
+// stream. Write: a run at out < limit - 32 writes up to out + 32, inside the
+// limit. So a chain never reaches into the slack; an item loop's last block
+// may, and the slack must absorb that one.
+static_assert(1 + kFullRunBlockBytes <= kSlackBytes && kFullRunBlockBytes <= kSlackBytes);
 
 // How far a chain may go once a decode loop has entered it: a run in the
 // chain may start while in < in_end and out < out_end. A run at in reads
