@@ -211,7 +211,12 @@ void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
   const DecodePath chosen = active_decode_path();
   for (const DecodePath path : {DecodePath::kPortable, DecodePath::kAvx2}) {
     if (!use_decode_path(path)) continue;
-    check_decode_on_active_path(codec, data, size);
+    // A failure names the path it happened on.
+    char name[64];
+    std::snprintf(name, sizeof name, "%s, %s path", codec.name, decode_path_name(path));
+    FuzzedCodec on_path = codec;
+    on_path.name = name;
+    check_decode_on_active_path(on_path, data, size);
   }
   use_decode_path(chosen);
 }
