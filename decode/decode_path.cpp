@@ -26,7 +26,8 @@ DecodePath best_decode_path() {
 }
 
 DecodePath active_decode_path() {
-  if (g_choice == Choice::kUnset) [[unlikely]] use_decode_path(best_decode_path());
+  if (g_choice == Choice::kUnset) [[unlikely]]
+    use_decode_path(best_decode_path());
   return g_choice == Choice::kAvx2 ? DecodePath::kAvx2 : DecodePath::kPortable;
 }
 

@@ -16,11 +16,9 @@
 
 // As PortableFullRuns.
 struct Avx2FullRuns {
-  QUELVORAN_DECODE_AVX2 static void move(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op,
-                                          uintptr_t op_end) {
+  QUELVORAN_DECODE_AVX2 static void move(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op, uintptr_t op_end) {
     do {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(op),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ip + 1)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(op), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ip + 1)));
       op += kFullRunLiterals;
       ip += kFullRunStreamBytes;
     } while (ip < ip_end && *ip == kFullRunHeader && reinterpret_cast<uintptr_t>(op) < op_end);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "decode/full_run_chain.h"
+
 struct StretchLimits {
   // Output an item may write from its start: the largest block.
   uint32_t output_room;
@@ -37,4 +39,31 @@ inline uint32_t next_stretch_end(const StretchLimits& limits, uint32_t in, uint3
     if (window_end < end) end = window_end;
   }
   return end;
+}
+
+// A stretch function of a decode loop: decodes the items that start in
+// [in, in_end), returns false at a damaged one.
+using StretchFunction = bool (*)(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
+                                 uint32_t& in, uint32_t& out);
+
+// Decodes from (in, out) in stretches while an item can start below in_end
+// and the room below output_limit allows, with window_stretch below the
+// largest distance and far_stretch from it on; stops at an item boundary,
+// the rest left to the caller's careful items. Returns false at a damaged
+// item. Chains of full runs may run to in_end and to 32 bytes below the
+// limit, so every block lies in stream[0, in_end + 33) and
+// decoded[0, output_limit).
+template <const StretchLimits& kLimits, StretchFunction window_stretch, StretchFunction far_stretch>
+inline bool decode_in_stretches(const uint8_t* stream, uint32_t in_end, uint8_t* decoded, uint32_t output_limit,
+                                uint32_t& in, uint32_t& out) {
+  if (output_limit < kFullRunBlockBytes) return true;
+  const RunChainEnds chain = {in_end, output_limit - kFullRunBlockBytes};
+  for (;;) {
+    const uint32_t stretch_end = next_stretch_end(kLimits, in, in_end, out, output_limit);
+    if (stretch_end == in) return true;
+    const bool intact = out >= kLimits.largest_distance ? far_stretch(stream, decoded, stretch_end, chain, in, out)
+                                                        : window_stretch(stream, decoded, stretch_end, chain, in, out);
+    if (!intact) [[unlikely]]
+      return false;
+  }
 }

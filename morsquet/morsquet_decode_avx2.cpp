@@ -14,25 +14,31 @@
 namespace {
 
 template <MorsquetStretchCheck kCheck>
-QUELVORAN_DECODE_AVX2 bool decode_stretch(const uint8_t* input, uint8_t* output, uint32_t in_end,
-                                          RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+QUELVORAN_DECODE_AVX2 bool decode_stretch(const uint8_t* input, uint8_t* output, uint32_t in_end, RunChainEnds chain,
+                                          uint32_t& in_ref, uint32_t& out_ref) {
   return morsquet_decode_stretch<kCheck, Avx2FullRuns>(input, output, in_end, chain, in_ref, out_ref);
 }
 
 }  // namespace
 
 template <>
-bool morsquet_decode_stretch_avx2<MorsquetStretchCheck::kTrusting>(const uint8_t* input, uint8_t* output, uint32_t in_end, RunChainEnds chain, uint32_t& in, uint32_t& out) {
+bool morsquet_decode_stretch_avx2<MorsquetStretchCheck::kTrusting>(const uint8_t* input, uint8_t* output,
+                                                                   uint32_t in_end, RunChainEnds chain, uint32_t& in,
+                                                                   uint32_t& out) {
   return decode_stretch<MorsquetStretchCheck::kTrusting>(input, output, in_end, chain, in, out);
 }
 
 template <>
-bool morsquet_decode_stretch_avx2<MorsquetStretchCheck::kOverlapAndStart>(const uint8_t* input, uint8_t* output, uint32_t in_end, RunChainEnds chain, uint32_t& in, uint32_t& out) {
+bool morsquet_decode_stretch_avx2<MorsquetStretchCheck::kOverlapAndStart>(const uint8_t* input, uint8_t* output,
+                                                                          uint32_t in_end, RunChainEnds chain,
+                                                                          uint32_t& in, uint32_t& out) {
   return decode_stretch<MorsquetStretchCheck::kOverlapAndStart>(input, output, in_end, chain, in, out);
 }
 
 template <>
-bool morsquet_decode_stretch_avx2<MorsquetStretchCheck::kOverlapOnly>(const uint8_t* input, uint8_t* output, uint32_t in_end, RunChainEnds chain, uint32_t& in, uint32_t& out) {
+bool morsquet_decode_stretch_avx2<MorsquetStretchCheck::kOverlapOnly>(const uint8_t* input, uint8_t* output,
+                                                                      uint32_t in_end, RunChainEnds chain, uint32_t& in,
+                                                                      uint32_t& out) {
   return decode_stretch<MorsquetStretchCheck::kOverlapOnly>(input, output, in_end, chain, in, out);
 }
 

@@ -164,19 +164,10 @@ inline constexpr StretchLimits kMorsquetStretchLimits = {kMorsquetFastOutputRoom
 // REQUIRES: out >= 8; in and out at an item boundary; output_limit < kDamagedStream.
 inline bool morsquet_decode_stretches(const uint8_t* input, uint32_t in_end, uint8_t* output, uint32_t output_limit,
                                       uint32_t& in, uint32_t& out) {
-  if (output_limit < kMorsquetRunBlockBytes) return true;
-  const RunChainEnds chain = {in_end, output_limit - kMorsquetRunBlockBytes};
-  for (;;) {
-    const uint32_t stretch_end = next_stretch_end(kMorsquetStretchLimits, in, in_end, out, output_limit);
-    if (stretch_end == in) return true;
-    const bool intact =
-        out >= kMorsquetWindowBytes
-            ? morsquet_decode_stretch_dispatched<MorsquetStretchCheck::kOverlapOnly>(input, output, stretch_end,
-                                                                                     chain, in, out)
-            : morsquet_decode_stretch_dispatched<MorsquetStretchCheck::kOverlapAndStart>(input, output, stretch_end,
-                                                                                         chain, in, out);
-    if (!intact) [[unlikely]] return false;
-  }
+  return decode_in_stretches<kMorsquetStretchLimits,
+                             morsquet_decode_stretch_dispatched<MorsquetStretchCheck::kOverlapAndStart>,
+                             morsquet_decode_stretch_dispatched<MorsquetStretchCheck::kOverlapOnly>>(
+      input, in_end, output, output_limit, in, out);
 }
 
 // Decodes items while in < input_size and out < out_stop, testing each

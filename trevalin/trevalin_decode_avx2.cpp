@@ -14,25 +14,31 @@
 namespace {
 
 template <TrevalinStretchCheck kCheck>
-QUELVORAN_DECODE_AVX2 bool decode_stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
-                                          RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+QUELVORAN_DECODE_AVX2 bool decode_stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
+                                          uint32_t& in_ref, uint32_t& out_ref) {
   return trevalin_decode_stretch<kCheck, Avx2FullRuns>(stream, decoded, in_end, chain, in_ref, out_ref);
 }
 
 }  // namespace
 
 template <>
-bool trevalin_decode_stretch_avx2<TrevalinStretchCheck::kTrusting>(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain, uint32_t& in, uint32_t& out) {
+bool trevalin_decode_stretch_avx2<TrevalinStretchCheck::kTrusting>(const uint8_t* stream, uint8_t* decoded,
+                                                                   uint32_t in_end, RunChainEnds chain, uint32_t& in,
+                                                                   uint32_t& out) {
   return decode_stretch<TrevalinStretchCheck::kTrusting>(stream, decoded, in_end, chain, in, out);
 }
 
 template <>
-bool trevalin_decode_stretch_avx2<TrevalinStretchCheck::kOverlapAndStart>(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain, uint32_t& in, uint32_t& out) {
+bool trevalin_decode_stretch_avx2<TrevalinStretchCheck::kOverlapAndStart>(const uint8_t* stream, uint8_t* decoded,
+                                                                          uint32_t in_end, RunChainEnds chain,
+                                                                          uint32_t& in, uint32_t& out) {
   return decode_stretch<TrevalinStretchCheck::kOverlapAndStart>(stream, decoded, in_end, chain, in, out);
 }
 
 template <>
-bool trevalin_decode_stretch_avx2<TrevalinStretchCheck::kOverlapOnly>(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain, uint32_t& in, uint32_t& out) {
+bool trevalin_decode_stretch_avx2<TrevalinStretchCheck::kOverlapOnly>(const uint8_t* stream, uint8_t* decoded,
+                                                                      uint32_t in_end, RunChainEnds chain, uint32_t& in,
+                                                                      uint32_t& out) {
   return decode_stretch<TrevalinStretchCheck::kOverlapOnly>(stream, decoded, in_end, chain, in, out);
 }
 

@@ -147,7 +147,8 @@ enum class TrevalinStretchCheck {
 };
 
 static_assert(kFullRunLiterals == kTrevalinMaxRunCount && kFullRunBlockBytes == kLiteralBlockBytes);
-static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount && (kFullRunHeader & kTrevalinTagMask) == 0);
+static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount &&
+              (kFullRunHeader & kTrevalinTagMask) == 0);
 
 // Decodes items while in < in_end with no bounds test: the caller has made
 // the stretch safe as above, and chain bounds the full runs after a first
@@ -237,19 +238,10 @@ inline constexpr StretchLimits kTrevalinStretchLimits = {kStretchOutputRoom, kTr
 // at most kMaxCheckedBytes.
 inline bool trevalin_decode_stretches(const uint8_t* stream, uint32_t in_end, uint8_t* decoded, uint32_t output_limit,
                                       uint32_t& in, uint32_t& out) {
-  if (output_limit < kLiteralBlockBytes) return true;
-  const RunChainEnds chain = {in_end, output_limit - kLiteralBlockBytes};
-  for (;;) {
-    const uint32_t stretch_end = next_stretch_end(kTrevalinStretchLimits, in, in_end, out, output_limit);
-    if (stretch_end == in) return true;
-    const bool intact =
-        out >= kTrevalinLargestDistance
-            ? trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapOnly>(stream, decoded, stretch_end,
-                                                                                     chain, in, out)
-            : trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapAndStart>(stream, decoded, stretch_end,
-                                                                                         chain, in, out);
-    if (!intact) [[unlikely]] return false;
-  }
+  return decode_in_stretches<kTrevalinStretchLimits,
+                             trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapAndStart>,
+                             trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapOnly>>(
+      stream, in_end, decoded, output_limit, in, out);
 }
 
 // Decodes stream[0, stream_size) into decoded and returns the decoded length.

@@ -174,9 +174,9 @@ bool measure(const Options& options, const std::string& path) {
 #if QUELVORAN_DECODE_BENCH_HAS_LZ4
   Stream lz4;
   lz4.bytes = allocate_buffer(static_cast<uint64_t>(LZ4_compressBound(static_cast<int>(size))) + kSlackBytes);
-  lz4.size = static_cast<uint32_t>(LZ4_compress_default(reinterpret_cast<const char*>(plain.bytes.data()),
-                                                        reinterpret_cast<char*>(lz4.bytes.data()),
-                                                        static_cast<int>(size), LZ4_compressBound(static_cast<int>(size))));
+  lz4.size = static_cast<uint32_t>(
+      LZ4_compress_default(reinterpret_cast<const char*>(plain.bytes.data()), reinterpret_cast<char*>(lz4.bytes.data()),
+                           static_cast<int>(size), LZ4_compressBound(static_cast<int>(size))));
   contenders.push_back({"LZ4 safe", lz4_safe, &lz4});
 #endif
   // Every decode writes through the limited entry into a buffer of exactly
@@ -185,7 +185,8 @@ bool measure(const Options& options, const std::string& path) {
   for (Contender& c : contenders) {
     std::memset(output.data(), 0, size);
     use_decode_path(c.path);
-    if (!same_bytes(c.name.c_str(), output.data(), c.decode(*c.stream, output.data(), size), plain.bytes.data(), size)) {
+    if (!same_bytes(c.name.c_str(), output.data(), c.decode(*c.stream, output.data(), size), plain.bytes.data(),
+                    size)) {
       return false;
     }
   }
