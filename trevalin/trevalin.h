@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "driver/codec.h"
+#include "trevalin/trevalin_index_finder.h"
 
 // Decodes a whole stream into output_buffer; returns the decoded length or
 // kDamagedStream. REQUIRES: the buffer layout of DecompressFunction.
@@ -21,8 +22,9 @@ uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input
 
 // Encodes the whole input in one greedy pass. REQUIRES: the buffer layout of
 // CompressFunction and input_size <= kMaxCompressInputBytes.
+// workspace: kTrevalinWorkspaceBytes bytes.
 CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size,
-                             uint8_t* output_buffer, ProgressMeter& meter);
+                             uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter);
 
 // The decoded sizes of the items that start in the stream, added up from
 // their first bytes: what the driver makes resident before a decode.
@@ -33,4 +35,4 @@ uint64_t trevalin_decoded_length(const uint8_t* input_buffer, uint32_t input_siz
 inline constexpr uint32_t kTrevalinMostDecodedPerStreamByte = 16;
 
 inline constexpr Codec kTrevalinCodec = {"Trevalin", trevalin_compress, trevalin_decompress, true,
-                                         trevalin_decoded_length};
+                                         trevalin_decoded_length, kTrevalinWorkspaceBytes};

@@ -84,7 +84,7 @@ std::optional<ByteBuffer> read_file(const std::string& path, uint32_t& size) {
 
 // The codec's stream of the file: cached by quelvoran-bench, else encoded now.
 Stream codec_stream(const Options& options, const std::string& path, const ByteBuffer& input, uint32_t size,
-                    uint64_t hash, const char* cache_tag, CompressFunction compress) {
+                    uint64_t hash, const char* cache_tag, const Codec& codec) {
   if (!options.cache_dir.empty()) {
     std::optional<CachedStream> cached =
         load_cached_stream(cache_stream_path(options.cache_dir, base_name(path), size, hash, cache_tag));
@@ -96,7 +96,8 @@ Stream codec_stream(const Options& options, const std::string& path, const ByteB
   ByteBuffer stream = allocate_buffer(compress_output_capacity(size));
   std::FILE* discard = std::fopen("/dev/null", "w");
   ProgressMeter meter(size, discard != nullptr ? discard : stderr);
-  const CodecStats stats = compress(input.data(), size, stream.data(), meter);
+  std::vector<uint8_t> workspace(codec.workspace_bytes);
+  const CodecStats stats = codec.compress(input.data(), size, stream.data(), workspace.data(), meter);
   if (discard != nullptr) std::fclose(discard);
   return {std::move(stream), stats.bytes_written};
 }
@@ -159,8 +160,8 @@ bool measure(const Options& options, const std::string& path) {
     return false;
   }
   const uint64_t hash = fnv1a_hash(input->data(), size);
-  const Stream trevalin = codec_stream(options, path, *input, size, hash, "trevalin", trevalin_compress);
-  const Stream morsquet = codec_stream(options, path, *input, size, hash, "morsquet", morsquet_compress);
+  const Stream trevalin = codec_stream(options, path, *input, size, hash, "trevalin", kTrevalinCodec);
+  const Stream morsquet = codec_stream(options, path, *input, size, hash, "morsquet", kMorsquetCodec);
   const Stream plain = {std::move(*input), size};
   std::vector<Contender> contenders;
   for (const DecodePath decode_path : options.paths) {
