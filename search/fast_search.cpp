@@ -44,15 +44,19 @@
 //
 // Dispatch. The first search picks the AVX2 table when the processor has
 // AVX2, else SSE2 on x86-64, else the portable one; use_search_path swaps it.
-// One thread runs the encoder, so a plain pointer serves.
+// The library's callers may encode on several threads at once, and each may
+// be the first to search, so the choice is an atomic; a relaxed load costs
+// what a plain one does.
 #include "search/fast_search.h"
+
+#include <atomic>
 
 #include "search/search_kernels.h"
 
 namespace {
 
-const SearchKernels* g_active_kernels = nullptr;
-SearchPath g_active_path = SearchPath::kPortable;
+std::atomic<const SearchKernels*> g_active_kernels{nullptr};
+std::atomic<SearchPath> g_active_path{SearchPath::kPortable};
 
 const SearchKernels& kernels_of(SearchPath path) {
 #if QUELVORAN_SEARCH_HAS_X86_PATHS
@@ -64,8 +68,12 @@ const SearchKernels& kernels_of(SearchPath path) {
 }
 
 const SearchKernels& active_kernels() {
-  if (g_active_kernels == nullptr) [[unlikely]] use_search_path(best_search_path());
-  return *g_active_kernels;
+  const SearchKernels* kernels = g_active_kernels.load(std::memory_order_relaxed);
+  if (kernels == nullptr) [[unlikely]] {
+    use_search_path(best_search_path());
+    kernels = g_active_kernels.load(std::memory_order_relaxed);
+  }
+  return *kernels;
 }
 
 }  // namespace
@@ -107,13 +115,13 @@ SearchPath best_search_path() {
 
 SearchPath active_search_path() {
   active_kernels();
-  return g_active_path;
+  return g_active_path.load(std::memory_order_relaxed);
 }
 
 bool use_search_path(SearchPath path) {
   if (!search_path_available(path)) return false;
-  g_active_kernels = &kernels_of(path);
-  g_active_path = path;
+  g_active_kernels.store(&kernels_of(path), std::memory_order_relaxed);
+  g_active_path.store(path, std::memory_order_relaxed);
   return true;
 }
 
