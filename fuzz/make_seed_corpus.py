@@ -162,6 +162,9 @@ def main():
     write("trevalin_long_round_trip", TREVALIN_LONG_ROUND_TRIP)
     write("morsquet_long_round_trip", MORSQUET_LONG_ROUND_TRIP)
     write("search", SEARCH)
+    # The public decode takes the same streams, with nothing behind them.
+    write("trevalin_api_decode", TREVALIN_DECODE)
+    write("morsquet_api_decode", MORSQUET_DECODE)
 
 
 if __name__ == "__main__":

@@ -41,15 +41,22 @@ function(run_bench label)
   set(output "${output}" PARENT_SCOPE)
 endfunction()
 
+# The public API's rows come after their codec's and share its stream, so
+# they reuse it even in the first run.
 run_bench(first)
-if(output MATCHES "reused")
+if(output MATCHES "(Trevalin|Morsquet) +[0-9][^\n]*reused")
   message(FATAL_ERROR "the first run found streams in an empty cache")
 endif()
+foreach(engine "Trevalin api" "Morsquet api")
+  if(NOT output MATCHES "smoke-input +${engine} [^\n]*stream reused from the cache")
+    message(FATAL_ERROR "the first run did not give ${engine} its codec's stream")
+  endif()
+endforeach()
 run_bench(second)
 string(REGEX MATCHALL "stream reused from the cache" reused "${output}")
 list(LENGTH reused reused_count)
-if(NOT reused_count EQUAL 2)
-  message(FATAL_ERROR "the second run reused ${reused_count} streams, not the two codecs' streams")
+if(NOT reused_count EQUAL 4)
+  message(FATAL_ERROR "the second run reused ${reused_count} streams, not the two codecs' streams for two rows each")
 endif()
 
 # The input opens with "line 1: ", so the first literal run holds input
