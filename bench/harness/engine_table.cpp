@@ -8,6 +8,7 @@
 #include "morsquet/morsquet.h"
 #include "quelvoran/quelvoran.h"
 #include "trevalin/trevalin.h"
+#include "bench/harness/peer_engines.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ const Engine kEngines[] = {
      quelvoran_public_decompress<quelvoran::trevalin::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true},
     {"Morsquet api", "morsquet", 0, quelvoran_compress<morsquet_compress>,
      quelvoran_public_decompress<quelvoran::morsquet::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true},
+#if QUELVORAN_BENCH_HAVE_LZ4
+    {"lz4 1", "lz4-1", 0, lz4_compress, lz4_decompress, lz4_capacity, kLz4MaxInputBytes, true},
+    {"lz4hc 9", "lz4hc-9", 9, lz4_compress, lz4_decompress, lz4_capacity, kLz4MaxInputBytes, true},
+#endif
+#if QUELVORAN_BENCH_HAVE_ZSTD
+    {"zstd 1", "zstd-1", 1, zstd_compress, zstd_decompress, zstd_capacity, UINT64_MAX / 2, true},
+    {"zstd 19", "zstd-19", 19, zstd_compress, zstd_decompress, zstd_capacity, UINT64_MAX / 2, true},
+#endif
     {"memcpy", "memcpy", 0, memcpy_compress, memcpy_decompress, memcpy_capacity, UINT64_MAX / 2, false},
 };
 
@@ -77,6 +86,15 @@ const Engine kEngines[] = {
 
 std::span<const Engine> all_engines() { return kEngines; }
 
-// The project builds on the standard library alone; rows for "lz4 1",
-// "lz4hc 9", "zstd 1" and "zstd 19" come with the libraries.
-const char* const kEnginesNotBuilt = "lz4, zstd";
+// The programs build on the standard library alone; the peer rows come
+// with their libraries where CMake finds them.
+const char* const kEnginesNotBuilt =
+#if !QUELVORAN_BENCH_HAVE_LZ4 && !QUELVORAN_BENCH_HAVE_ZSTD
+    "lz4, zstd";
+#elif !QUELVORAN_BENCH_HAVE_LZ4
+    "lz4";
+#elif !QUELVORAN_BENCH_HAVE_ZSTD
+    "zstd";
+#else
+    "";
+#endif

@@ -1,7 +1,6 @@
-// The engines the harness compares, one row of function pointers each. An
-// engine from an outside library (LZ4, zstd) becomes one more row in
-// kEngines, written next to the others in engine_table.cpp, and leaves
-// kEnginesNotBuilt.
+// The engines the harness compares, one row of function pointers each. The
+// outside libraries (LZ4, zstd) give rows only where the build found them;
+// kEnginesNotBuilt names the ones it did not.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,9 @@
 # cached streams; both exit 0 and write their CSV and SVG. Then a damaged
 # cached stream must fail its round trip at the damaged byte, and an encode
 # deadline too short for any encode must skip the codecs, not hang.
-# Usage: cmake -DBENCH=... -DWORK_DIR=... -P smoke_test.cmake
+# Every peer row the build linked (PEER_ENGINES, a list such as "lz4 1")
+# takes part in all of this too.
+# Usage: cmake -DBENCH=... -DWORK_DIR=... [-DPEER_ENGINES=...] -P smoke_test.cmake
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/cache)
@@ -25,14 +27,27 @@ function(run_bench label)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${label} run exited with ${status}:\n${commentary}")
   endif()
-  foreach(engine Trevalin Morsquet memcpy)
-    if(NOT output MATCHES "smoke-input +${engine} ")
-      message(FATAL_ERROR "${label} run printed no row for ${engine}")
+  foreach(engine Trevalin Morsquet "Trevalin api" "Morsquet api" memcpy ${PEER_ENGINES})
+    if(NOT output MATCHES "smoke-input +${engine} +[0-9]")
+      message(FATAL_ERROR "${label} run printed no measured row for ${engine}")
     endif()
   endforeach()
-  if(NOT output MATCHES "lz4, zstd: not built")
-    message(FATAL_ERROR "${label} run did not say which engines are missing")
-  endif()
+  # The header names the peers this build lacks, and only those.
+  foreach(library lz4 zstd)
+    set(expected_missing TRUE)
+    foreach(engine ${PEER_ENGINES})
+      if(engine MATCHES "^${library}")
+        set(expected_missing FALSE)
+      endif()
+    endforeach()
+    string(REGEX MATCH "\n([a-z0-9, ]*): not built" missing_line "${output}")
+    set(missing_names "${CMAKE_MATCH_1}")
+    if(expected_missing AND NOT missing_names MATCHES "${library}")
+      message(FATAL_ERROR "${label} run did not say that ${library} is not built")
+    elseif(NOT expected_missing AND missing_names MATCHES "${library}")
+      message(FATAL_ERROR "${label} run says ${library} is not built, but it is linked")
+    endif()
+  endforeach()
   foreach(kind csv svg)
     if(NOT EXISTS ${WORK_DIR}/${label}.${kind})
       message(FATAL_ERROR "${label} run wrote no ${kind}")
@@ -55,8 +70,11 @@ endforeach()
 run_bench(second)
 string(REGEX MATCHALL "stream reused from the cache" reused "${output}")
 list(LENGTH reused reused_count)
-if(NOT reused_count EQUAL 4)
-  message(FATAL_ERROR "the second run reused ${reused_count} streams, not the two codecs' streams for two rows each")
+list(LENGTH PEER_ENGINES peer_count)
+# Each codec's stream serves its own row and its public API's row.
+math(EXPR cached_count "4 + ${peer_count}")
+if(NOT reused_count EQUAL cached_count)
+  message(FATAL_ERROR "the second run reused ${reused_count} streams, not the ${cached_count} rows' streams")
 endif()
 
 # The input opens with "line 1: ", so the first literal run holds input
