@@ -18,8 +18,9 @@
 // do not overlap.
 //
 // PROMISES, however damaged the stream:
-// - reads only src[0, src_size) and dst[0, out), writes only
-//   dst[out, dst_capacity), and allocates nothing;
+// - reads only src[0, src_size) and, for matches, dst[0, dst_capacity);
+//   writes only dst[out, dst_capacity), where a block may pass the end of
+//   the items decoded; allocates nothing;
 // - returns false, with in and out at a damaged match token, when a match
 //   would copy from before dst or from closer than 8 bytes back; the stream
 //   is then damaged, whatever follows;

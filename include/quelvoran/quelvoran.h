@@ -101,8 +101,10 @@ constexpr size_t compress_bound(size_t src_size) noexcept {
 //   outside dst[0, dst_capacity), however damaged the stream. Errors:
 //   kSourceTooLarge above kMaxStreamSize; kDamagedStream when the stream is
 //   damaged anywhere (see Error); else kDestinationTooSmall when it decodes
-//   to more than dst_capacity bytes. On an error dst[0, dst_capacity) holds
-//   whatever the decode had reached; nothing beyond it is touched.
+//   to more than dst_capacity bytes. The decoded bytes are dst[0, result);
+//   the decode moves whole blocks where they fit, so bytes after result, up
+//   to dst_capacity, may be changed too. On an error dst[0, dst_capacity)
+//   holds whatever the decode had reached; nothing beyond it is touched.
 //
 // decoded_size: the length decompress would return for a large enough dst,
 //   or the same kDamagedStream / kSourceTooLarge error, from a walk of the

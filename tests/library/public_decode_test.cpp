@@ -200,6 +200,19 @@ TEST(PublicDecode, StreamsOf2GibAreRefusedUnread) {
   }
 }
 
+TEST(PublicDecode, BuffersOfSizeZeroMayBeNull) {
+  const uint8_t empty_run = 0x00;
+  const Bytes one_literal = literal_run("a");
+  for (const PublicCodec* codec : {&kTrevalin, &kMorsquet}) {
+    SCOPED_TRACE(codec->name);
+    EXPECT_EQ(codec->decoded_size(nullptr, 0), 0u);
+    EXPECT_EQ(codec->decompress(nullptr, 0, nullptr, 0), 0u);
+    EXPECT_EQ(codec->decompress(&empty_run, 1, nullptr, 0), 0u);
+    EXPECT_EQ(quelvoran::error_of(codec->decompress(one_literal.data(), one_literal.size(), nullptr, 0)),
+              Error::kDestinationTooSmall);
+  }
+}
+
 TEST(PublicResults, ErrorsAreTheTopValuesAndHaveNames) {
   struct Named {
     Error error;
