@@ -13,19 +13,18 @@ namespace quelvoran {
 static_assert(kMaxCompressInputSize == kMaxCompressInputBytes);
 static_assert(compress_bound(kMaxCompressInputSize) == worst_case_stream_bytes(kMaxCompressInputBytes));
 
-size_t compress_into(CompressFunction encoder, const void* src, size_t src_size, void* dst,
-                     size_t dst_capacity) noexcept {
+size_t compress_into(const Codec& codec, const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept {
   if (src_size > kMaxCompressInputSize) return error_result(Error::kSourceTooLarge);
   if (src_size == 0) return 0;  // the empty stream
   const uint8_t* const input = static_cast<const uint8_t*>(src);
   const uint32_t input_size = static_cast<uint32_t>(src_size);
   ProgressMeter silent(input_size, nullptr);
   const size_t bound = compress_bound(src_size);
-  if (dst_capacity >= bound) return encoder(input, input_size, static_cast<uint8_t*>(dst), silent).bytes_written;
+  if (dst_capacity >= bound) return codec.compress(input, input_size, static_cast<uint8_t*>(dst), silent).bytes_written;
 
   uint8_t* const scratch = static_cast<uint8_t*>(std::malloc(bound));
   if (scratch == nullptr) return error_result(Error::kOutOfMemory);
-  const uint32_t stream_bytes = encoder(input, input_size, scratch, silent).bytes_written;
+  const uint32_t stream_bytes = codec.compress(input, input_size, scratch, silent).bytes_written;
   const bool fits = stream_bytes <= dst_capacity;
   if (fits) std::memcpy(dst, scratch, stream_bytes);
   std::free(scratch);

@@ -29,7 +29,7 @@ bool read_trevalin_item(const uint8_t* src, uint32_t src_size, uint32_t in, Stre
 }  // namespace
 
 size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept {
-  return compress_into(trevalin_compress, src, src_size, dst, dst_capacity);
+  return compress_into(kTrevalinCodec, src, src_size, dst, dst_capacity);
 }
 
 size_t decompress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept {
