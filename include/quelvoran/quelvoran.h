@@ -39,9 +39,9 @@ enum class Error : int {
   kNone = 0,
   // The stream is not one an encoder writes: an item runs past the end of
   // src, a match refers to bytes before the decoded start or closer than 8
-  // bytes back, a Morsquet distance is below 8, or the decoded data would
-  // exceed kMaxDecodedSize. Neither stream carries a mark of its codec, so
-  // a stream of the other codec is most often, not always, reported so.
+  // bytes back, or the decoded data would exceed kMaxDecodedSize. Neither
+  // stream carries a mark of its codec, so a stream of the other codec is
+  // most often, not always, reported so.
   kDamagedStream = 1,
   // The result would not fit dst_capacity; for a decode, the stream is
   // otherwise sound.
@@ -86,7 +86,8 @@ constexpr size_t compress_bound(size_t src_size) noexcept {
   return src_size > kMaxCompressInputSize ? error_result(Error::kSourceTooLarge) : src_size + (src_size + 30) / 31;
 }
 
-// The same four functions for each codec, namespaces trevalin and morsquet.
+// The same three functions for each codec, in namespaces trevalin and
+// morsquet.
 //
 // compress: encodes src into dst and returns the stream's length; the
 //   stream is the one the programs write for the same bytes. Errors:
@@ -94,7 +95,7 @@ constexpr size_t compress_bound(size_t src_size) noexcept {
 //   kDestinationTooSmall when the stream is longer than dst_capacity (dst
 //   may then hold anything in [0, dst_capacity)); kOutOfMemory. A
 //   dst_capacity of compress_bound(src_size) always suffices and needs no
-//   allocation. Encoding searches exhaustively: expect KB/s, not MB/s.
+//   allocation. Encoding is far slower than decoding.
 //
 // decompress: decodes the stream src into dst and returns the decoded
 //   length. Reads no byte outside src[0, src_size), reads and writes no byte
@@ -107,8 +108,8 @@ constexpr size_t compress_bound(size_t src_size) noexcept {
 //   holds whatever the decode had reached; nothing beyond it is touched.
 //
 // decoded_size: the length decompress would return for a large enough dst,
-//   or the same kDamagedStream / kSourceTooLarge error, from a walk of the
-//   stream that copies nothing. Reads only src[0, src_size).
+//   or the same kDamagedStream / kSourceTooLarge error, from a walk over
+//   the stream's items that copies nothing. Reads only src[0, src_size).
 namespace trevalin {
 
 QUELVORAN_API size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept;
