@@ -34,14 +34,14 @@ namespace {
 struct CostedCodec {
   const char* name;
   const char* cache_tag;  // as quelvoran-bench names its streams
-  CompressFunction compress;
+  const Codec* product;
   uint32_t (*decompress_limited)(const uint8_t*, uint32_t, uint8_t*, uint32_t);
   size_t (*public_decompress)(const void*, size_t, void*, size_t) noexcept;
 };
 
 const CostedCodec kCodecs[] = {
-    {"Trevalin", "trevalin", trevalin_compress, trevalin_decompress_limited, quelvoran::trevalin::decompress},
-    {"Morsquet", "morsquet", morsquet_compress, morsquet_decompress_limited, quelvoran::morsquet::decompress},
+    {"Trevalin", "trevalin", &kTrevalinCodec, trevalin_decompress_limited, quelvoran::trevalin::decompress},
+    {"Morsquet", "morsquet", &kMorsquetCodec, morsquet_decompress_limited, quelvoran::morsquet::decompress},
 };
 
 struct DecodeWork {
@@ -86,7 +86,7 @@ ByteBuffer obtain_stream(const CostedCodec& codec, const std::string& label, con
   ByteBuffer encoded = allocate_buffer(compress_output_capacity(file_bytes));
   ProgressMeter silent(file_bytes, nullptr);
   const double start = seconds_now();
-  stream_bytes = codec.compress(file.data(), file_bytes, encoded.data(), silent).bytes_written;
+  stream_bytes = codec.product->compress(file.data(), file_bytes, encoded.data(), silent).bytes_written;
   const double seconds = seconds_now() - start;
   ByteBuffer stream = allocate_buffer(uint64_t{stream_bytes} + kSlackBytes);
   std::memcpy(stream.data(), encoded.data(), stream_bytes);

@@ -19,12 +19,12 @@ using quelvoran::Error;
 struct CompressPair {
   const char* name;
   size_t (*compress)(const void*, size_t, void*, size_t) noexcept;
-  CompressFunction product_encoder;
+  const Codec* product;
 };
 
 const CompressPair kPairs[] = {
-    {"Trevalin", quelvoran::trevalin::compress, trevalin_compress},
-    {"Morsquet", quelvoran::morsquet::compress, morsquet_compress},
+    {"Trevalin", quelvoran::trevalin::compress, &kTrevalinCodec},
+    {"Morsquet", quelvoran::morsquet::compress, &kMorsquetCodec},
 };
 
 Bytes sample_text(size_t size) {
@@ -38,13 +38,13 @@ Bytes sample_text(size_t size) {
 }
 
 // The product encoder in the programs' own layout, as the reference.
-Bytes product_stream(CompressFunction encoder, const Bytes& input) {
+Bytes product_stream(const Codec& codec, const Bytes& input) {
   Bytes padded(input.size() + kSlackBytes);
   std::copy(input.begin(), input.end(), padded.begin());
   Bytes stream(compress_output_capacity(static_cast<uint32_t>(input.size())));
   std::FILE* quiet = std::fopen("/dev/null", "w");
   ProgressMeter meter(static_cast<uint32_t>(input.size()), quiet);
-  const CodecStats stats = encoder(padded.data(), static_cast<uint32_t>(input.size()), stream.data(), meter);
+  const CodecStats stats = codec.compress(padded.data(), static_cast<uint32_t>(input.size()), stream.data(), meter);
   std::fclose(quiet);
   stream.resize(stats.bytes_written);
   return stream;
@@ -68,7 +68,7 @@ TEST(PublicCompress, WritesTheProgramsStreamAtEveryCapacityThatHoldsIt) {
     for (size_t size : {size_t{1}, size_t{31}, size_t{32}, size_t{5000}, size_t{70000}}) {
       SCOPED_TRACE(std::string(pair.name) + ", " + std::to_string(size) + " bytes");
       const Bytes input = sample_text(size);
-      const Bytes expected = product_stream(pair.product_encoder, input);
+      const Bytes expected = product_stream(*pair.product, input);
       const size_t bound = quelvoran::compress_bound(size);
       ASSERT_LE(expected.size(), bound);
       for (size_t capacity : {bound, expected.size()}) {
