@@ -18,9 +18,11 @@ struct CodecStats {
 inline constexpr uint32_t kDamagedStream = UINT32_MAX;
 
 // REQUIRES: input_buffer holds input_size bytes followed by kSlackBytes of
-// slack; output_buffer holds compress_output_capacity(input_size) bytes.
+// slack; output_buffer holds compress_output_capacity(input_size) bytes;
+// workspace holds the codec's Codec::workspace_bytes, whose contents do not
+// matter: the encoder's scratch, so that it allocates nothing itself.
 using CompressFunction = CodecStats (*)(const uint8_t* input_buffer, uint32_t input_size,
-                                        uint8_t* output_buffer, ProgressMeter& meter);
+                                        uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter);
 
 // REQUIRES: input_buffer holds input_size bytes followed by kSlackBytes of
 // slack; output_buffer holds kDecompressOutputBytes bytes.
@@ -37,4 +39,7 @@ struct Codec {
   // decodes to at most n times this. The driver makes that much of the
   // output buffer resident before it starts the clock; 0 touches nothing.
   uint32_t decoded_bytes_per_stream_byte = 0;
+  // The encoder's scratch memory, fixed by its window: the driver allocates
+  // it with the buffers, before any work, and hands it to compress.
+  uint64_t workspace_bytes = 0;
 };

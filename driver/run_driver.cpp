@@ -54,11 +54,11 @@ CodecRun decompress_and_report(const Codec& codec, const uint8_t* input_buffer, 
 }
 
 CodecRun compress_and_report(const Codec& codec, const uint8_t* input_buffer, uint32_t input_size,
-                             uint8_t* output_buffer) {
+                             uint8_t* output_buffer, uint8_t* workspace) {
   CodecRun run;
   ProgressMeter meter(input_size);
   run.clock_start = wait_for_clock_tick();
-  const CodecStats stats = codec.compress(input_buffer, input_size, output_buffer, meter);
+  const CodecStats stats = codec.compress(input_buffer, input_size, output_buffer, workspace, meter);
   run.bytes_produced = stats.bytes_written;
   // The closing lines fall inside the timed interval, as they always have.
   meter.finish();
@@ -88,6 +88,10 @@ void run_driver(int argument_count, char** arguments, const Codec& codec) {
       decompressing ? uint64_t{kDecompressOutputBytes} : compress_output_capacity(input_size);
   uint8_t* const input_buffer = allocate_or_fail(uint64_t{input_size} + kSlackBytes, input_name);
   uint8_t* const output_buffer = allocate_or_fail(output_capacity, input_name);
+  // The encoder's index; its size depends on the window, not on the input.
+  uint8_t* const workspace = !decompressing && codec.workspace_bytes > 0
+                                 ? allocate_or_fail(codec.workspace_bytes, input_name)
+                                 : nullptr;
   // Where the output buffer cannot hold the copy benchmark's pool, a pool of
   // its own is taken now, so a shortage ends the run before any work is done.
   // Untouched pages cost nothing until the benchmark runs.
@@ -107,7 +111,7 @@ void run_driver(int argument_count, char** arguments, const Codec& codec) {
   std::fflush(stdout);
   const CodecRun run = decompressing
                            ? decompress_and_report(codec, input_buffer, input_size, output_buffer, input_name)
-                           : compress_and_report(codec, input_buffer, input_size, output_buffer);
+                           : compress_and_report(codec, input_buffer, input_size, output_buffer, workspace);
 
   const std::string output_name = output_name_for(input_name, decompressing);
   if (!write_output_file(output_name, output_buffer, run.bytes_produced)) fail_cant_write(output_name);
@@ -118,6 +122,7 @@ void run_driver(int argument_count, char** arguments, const Codec& codec) {
   }
 
   std::free(separate_pool);
+  std::free(workspace);
   std::free(output_buffer);
   std::free(input_buffer);
   std::exit(0);

@@ -101,8 +101,12 @@ void round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
   uint8_t* stream = guarded_area_place(round_trip_stream_area(), worst_case);
   std::memset(stream, kUntouched, worst_case);
 
+  // One workspace per codec for the whole process, as in a long driver run;
+  // what an earlier input left in it must not change the stream.
+  static std::vector<uint8_t> workspace;
+  if (workspace.size() < codec.workspace_bytes) workspace.resize(codec.workspace_bytes);
   ProgressMeter meter(input_size, discarding_console());
-  const CodecStats stats = codec.compress(input, input_size, stream, meter);
+  const CodecStats stats = codec.compress(input, input_size, stream, workspace.data(), meter);
   if (stats.bytes_written > worst_case) {
     fail(codec.name, "%u input bytes gave a stream of %u bytes, over the worst case %zu", input_size,
          stats.bytes_written, worst_case);

@@ -20,6 +20,7 @@ struct FuzzedCodec {
   ModelDecodeFunction model_decode;
   ModelEncodeFunction model_encode;
   bool counts_full_runs;
+  uint64_t workspace_bytes = 0;  // the encoder's, as its Codec gives it
 };
 
 // The fuzz input as a stream, in buffers laid out as the driver lays them

@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr FuzzedCodec kCodec = {"Morsquet", morsquet_compress, morsquet_decompress_limited,
-                                         morsquet_model_decode, morsquet_model_encode, false};
+                                         morsquet_model_decode, morsquet_model_encode, false,
+                                         kMorsquetWorkspaceBytes};
   // The window base slides for the last third. Longer inputs are no use:
   // an input with no usable copy costs a whole window's scan per byte.
   check_long_round_trip(kCodec, data, size, 100000);

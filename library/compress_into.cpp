@@ -18,16 +18,19 @@ size_t compress_into(const Codec& codec, const void* src, size_t src_size, void*
   if (src_size == 0) return 0;  // the empty stream
   const uint8_t* const input = static_cast<const uint8_t*>(src);
   const uint32_t input_size = static_cast<uint32_t>(src_size);
-  ProgressMeter silent(input_size, nullptr);
   const size_t bound = compress_bound(src_size);
-  if (dst_capacity >= bound) return codec.compress(input, input_size, static_cast<uint8_t*>(dst), silent).bytes_written;
-
-  uint8_t* const scratch = static_cast<uint8_t*>(std::malloc(bound));
-  if (scratch == nullptr) return error_result(Error::kOutOfMemory);
-  const uint32_t stream_bytes = codec.compress(input, input_size, scratch, silent).bytes_written;
+  // One allocation: the encoder's workspace, then the scratch stream when
+  // dst cannot take the worst case.
+  const bool direct = dst_capacity >= bound;
+  const size_t workspace_bytes = static_cast<size_t>(codec.workspace_bytes);
+  uint8_t* const memory = static_cast<uint8_t*>(std::malloc(workspace_bytes + (direct ? 0 : bound) + 1));
+  if (memory == nullptr) return error_result(Error::kOutOfMemory);
+  uint8_t* const stream = direct ? static_cast<uint8_t*>(dst) : memory + workspace_bytes;
+  ProgressMeter silent(input_size, nullptr);
+  const uint32_t stream_bytes = codec.compress(input, input_size, stream, memory, silent).bytes_written;
   const bool fits = stream_bytes <= dst_capacity;
-  if (fits) std::memcpy(dst, scratch, stream_bytes);
-  std::free(scratch);
+  if (fits && !direct) std::memcpy(dst, stream, stream_bytes);
+  std::free(memory);
   return fits ? stream_bytes : error_result(Error::kDestinationTooSmall);
 }
 

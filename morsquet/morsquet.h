@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "driver/codec.h"
+#include "morsquet/morsquet_index_finder.h"
 
 // Decodes a whole stream into output_buffer; returns the decoded length or
 // kDamagedStream. REQUIRES: the buffer layout of DecompressFunction.
@@ -19,12 +20,13 @@ uint32_t morsquet_decompress_limited(const uint8_t* input_buffer, uint32_t input
 
 // Encodes the whole input in one greedy pass. REQUIRES: the buffer layout of
 // CompressFunction and input_size <= kMaxCompressInputBytes.
+// workspace: kMorsquetWorkspaceBytes bytes.
 CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size,
-                             uint8_t* output_buffer, ProgressMeter& meter);
+                             uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter);
 
 // A 2-byte token of an 8-byte match is the most output per stream byte; a
 // literal run yields less than one byte per byte.
 inline constexpr uint32_t kMorsquetMostDecodedPerStreamByte = 4;
 
 inline constexpr Codec kMorsquetCodec = {"Morsquet", morsquet_compress, morsquet_decompress, false,
-                                         kMorsquetMostDecodedPerStreamByte};
+                                         kMorsquetMostDecodedPerStreamByte, kMorsquetWorkspaceBytes};

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "driver/codec.h"
+#include "trevalin/trevalin_index_finder.h"
 
 // Decodes a whole stream into output_buffer; returns the decoded length or
 // kDamagedStream. REQUIRES: the buffer layout of DecompressFunction.
@@ -21,12 +22,13 @@ uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input
 
 // Encodes the whole input in one greedy pass. REQUIRES: the buffer layout of
 // CompressFunction and input_size <= kMaxCompressInputBytes.
+// workspace: kTrevalinWorkspaceBytes bytes.
 CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size,
-                             uint8_t* output_buffer, ProgressMeter& meter);
+                             uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter);
 
 // A 1-byte token of a 16-byte match is the most output per stream byte; a
 // literal run yields less than one byte per byte.
 inline constexpr uint32_t kTrevalinMostDecodedPerStreamByte = 16;
 
 inline constexpr Codec kTrevalinCodec = {"Trevalin", trevalin_compress, trevalin_decompress, true,
-                                         kTrevalinMostDecodedPerStreamByte};
+                                         kTrevalinMostDecodedPerStreamByte, kTrevalinWorkspaceBytes};

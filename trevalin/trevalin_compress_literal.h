@@ -6,6 +6,6 @@
 
 #include "driver/codec.h"
 
-// Same contract as trevalin_compress.
+// Same contract as trevalin_compress; it uses no workspace (nullptr will do).
 CodecStats trevalin_compress_literal(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
-                                     ProgressMeter& meter);
+                                     uint8_t* workspace, ProgressMeter& meter);

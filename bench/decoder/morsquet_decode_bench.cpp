@@ -138,7 +138,8 @@ bool file_workload(const std::string& path, Workload& w) {
   std::printf("%s: encoding %u bytes ...\n", path.c_str(), size);
   std::fflush(stdout);
   const auto start = std::chrono::steady_clock::now();
-  const CodecStats stats = morsquet_compress(bytes.data(), size, stream.data(), meter);
+  Bytes workspace(kMorsquetWorkspaceBytes);
+  const CodecStats stats = morsquet_compress(bytes.data(), size, stream.data(), workspace.data(), meter);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (discard != nullptr) std::fclose(discard);
   std::printf("%s: %u -> %u bytes in %.1f s\n", path.c_str(), size, stats.bytes_written, seconds);

@@ -1,8 +1,7 @@
-// encoder-bench: the fast match finders against the literal ones, side by
+// encoder-bench: the indexed match finders against the literal ones, side by
 // side in one run, on whole files or on a stretch of positions.
 //
-//   encoder-bench [--codec trevalin|morsquet] [--path avx2|sse2|portable]
-//                 [--from POSITION] [--seconds S] FILE...
+//   encoder-bench [--codec trevalin|morsquet] [--from POSITION] [--seconds S] FILE...
 //
 // For each file and codec the encoder runs twice through the same encode
 // loop: once with the literal finder and once with the fast finder. Only the
@@ -20,8 +19,8 @@
 // 120 measures it with a full window in two minutes.
 //
 // Rates are KB/s of input positions covered by the stretch (1 KB = 1024
-// bytes), the unit the programs report. The fast finders run on the fastest
-// search path unless --path names another.
+// bytes), the unit the programs report. "fast" is the product's indexed
+// finder; its run includes setting up the index in the workspace.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -33,11 +32,10 @@
 #include "driver/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet_encode_loop.h"
-#include "morsquet/morsquet_fast_finder.h"
+#include "morsquet/morsquet_index_finder.h"
 #include "morsquet/morsquet_match_finder.h"
-#include "search/fast_search.h"
 #include "trevalin/trevalin_encode_loop.h"
-#include "trevalin/trevalin_fast_finder.h"
+#include "trevalin/trevalin_index_finder.h"
 #include "trevalin/trevalin_literal_finder.h"
 
 namespace {
@@ -55,7 +53,6 @@ struct Options {
   bool morsquet = true;
   uint32_t from_position = 0;
   double max_seconds = 0;  // 0: no bound
-  SearchPath path = best_search_path();
   std::vector<std::string> files;
 };
 
@@ -145,9 +142,10 @@ Run run_encoder(const Bytes& input, uint32_t input_size, Stretch stretch, Encode
 Run trevalin_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool literal) {
   return run_encoder(input, input_size, stretch,
                      [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s) {
-                       TrevalinFastFinder finder = trevalin_fast_finder_start(size);
+                       static Bytes workspace(kTrevalinWorkspaceBytes);
+                       TrevalinIndexFinder finder = trevalin_index_finder_start(workspace.data(), size);
                        auto fast = [&finder](const uint8_t* input_bytes, uint32_t window_base, uint32_t position) {
-                         return trevalin_find_match_fast(finder, input_bytes, window_base, position);
+                         return trevalin_find_match_indexed(finder, input_bytes, window_base, position);
                        };
                        if (literal) {
                          return trevalin_encode_loop(in, size, out, meter,
@@ -160,9 +158,10 @@ Run trevalin_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool 
 Run morsquet_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool literal) {
   return run_encoder(input, input_size, stretch,
                      [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s) {
-                       MorsquetFastFinder finder = morsquet_fast_finder_start(size);
+                       static Bytes workspace(kMorsquetWorkspaceBytes);
+                       MorsquetIndexFinder finder = morsquet_index_finder_start(workspace.data(), size);
                        auto fast = [&finder](const uint8_t* input_bytes, uint32_t window_base, uint32_t position) {
-                         return morsquet_find_match_fast(finder, input_bytes, window_base, position);
+                         return morsquet_find_match_indexed(finder, input_bytes, window_base, position);
                        };
                        if (literal) {
                          return morsquet_encode_loop(in, size, out, meter,
@@ -229,8 +228,7 @@ bool read_file(const std::string& name, Bytes& bytes) {
 
 [[noreturn]] void usage() {
   std::printf(
-      "Usage: encoder-bench [--codec trevalin|morsquet] [--path avx2|sse2|portable] [--from POSITION] [--seconds S] "
-      "FILE...\n");
+      "Usage: encoder-bench [--codec trevalin|morsquet] [--from POSITION] [--seconds S] FILE...\n");
   std::exit(2);
 }
 
@@ -238,18 +236,9 @@ Options parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--codec" || arg == "--path" || arg == "--from" || arg == "--seconds") && i + 1 < argc) {
+    if ((arg == "--codec" || arg == "--from" || arg == "--seconds") && i + 1 < argc) {
       const std::string value = argv[++i];
-      if (arg == "--path") {
-        bool known = false;
-        for (const SearchPath path : {SearchPath::kAvx2, SearchPath::kSse2, SearchPath::kPortable}) {
-          if (value == search_path_name(path)) {
-            options.path = path;
-            known = true;
-          }
-        }
-        if (!known) usage();
-      } else if (arg == "--codec") {
+      if (arg == "--codec") {
         options.trevalin = value == "trevalin";
         options.morsquet = value == "morsquet";
         if (!options.trevalin && !options.morsquet) usage();
@@ -272,12 +261,7 @@ Options parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
-  if (!use_search_path(options.path)) {
-    std::printf("search path %s is not available here\n", search_path_name(options.path));
-    return 1;
-  }
-  std::printf("search path %s; literal and fast finder over the same positions; KB/s = 1024 bytes/s\n",
-              search_path_name(active_search_path()));
+  std::printf("literal and indexed (fast) finder over the same positions; KB/s = 1024 bytes/s\n");
   if (options.max_seconds > 0 || options.from_position > 0) {
     std::printf("stretch: from the first search at or past position %u", options.from_position);
     if (options.max_seconds > 0) std::printf(", literal form bounded to %.0f s", options.max_seconds);

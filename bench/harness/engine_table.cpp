@@ -1,6 +1,7 @@
 #include "bench/harness/engine_table.h"
 
 #include <cstring>
+#include <vector>
 
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
@@ -14,11 +15,14 @@ namespace {
 
 // The Quelvoran codecs take 32-bit sizes and the driver's buffer layout; the
 // harness refuses inputs above max_input_bytes before they get here.
-template <CompressFunction codec_compress>
+template <CompressFunction codec_compress, uint64_t kWorkspaceBytes>
 uint64_t quelvoran_compress(const uint8_t* input, uint64_t input_size, uint8_t* output, int /*level*/,
                             std::FILE* progress) {
+  // Allocated once per process, as the driver does once per run.
+  static std::vector<uint8_t> workspace(kWorkspaceBytes);
   ProgressMeter meter(static_cast<uint32_t>(input_size), progress);
-  const CodecStats stats = codec_compress(input, static_cast<uint32_t>(input_size), output, meter);
+  const CodecStats stats =
+      codec_compress(input, static_cast<uint32_t>(input_size), output, workspace.data(), meter);
   return stats.bytes_written;
 }
 
@@ -62,14 +66,14 @@ uint64_t memcpy_decompress(const uint8_t* stream, uint64_t stream_size, uint8_t*
 uint64_t memcpy_capacity(uint64_t input_size) { return input_size; }
 
 const Engine kEngines[] = {
-    {"Trevalin", "trevalin", 0, quelvoran_compress<trevalin_compress>,
+    {"Trevalin", "trevalin", 0, quelvoran_compress<trevalin_compress, kTrevalinWorkspaceBytes>,
      quelvoran_decompress<trevalin_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true},
-    {"Morsquet", "morsquet", 0, quelvoran_compress<morsquet_compress>,
+    {"Morsquet", "morsquet", 0, quelvoran_compress<morsquet_compress, kMorsquetWorkspaceBytes>,
      quelvoran_decompress<morsquet_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true},
     // The same encoder and cache tag: these rows reuse the stream above.
-    {"Trevalin api", "trevalin", 0, quelvoran_compress<trevalin_compress>,
+    {"Trevalin api", "trevalin", 0, quelvoran_compress<trevalin_compress, kTrevalinWorkspaceBytes>,
      quelvoran_public_decompress<quelvoran::trevalin::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true},
-    {"Morsquet api", "morsquet", 0, quelvoran_compress<morsquet_compress>,
+    {"Morsquet api", "morsquet", 0, quelvoran_compress<morsquet_compress, kMorsquetWorkspaceBytes>,
      quelvoran_public_decompress<quelvoran::morsquet::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true},
 #if QUELVORAN_BENCH_HAVE_LZ4
     {"lz4 1", "lz4-1", 0, lz4_compress, lz4_decompress, lz4_capacity, kLz4MaxInputBytes, true},

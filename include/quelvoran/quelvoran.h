@@ -17,8 +17,10 @@
 //
 // Every function is noexcept, keeps no state between calls, and can be
 // called from any number of threads at once on buffers of their own. The
-// decoders and decoded_size allocate nothing; a compression into a
-// destination smaller than its bound allocates one scratch buffer.
+// decoders and decoded_size allocate nothing. A compression allocates its
+// encoder's workspace for the length of the call, sized by the window
+// (208 MiB for Trevalin, 8.5 MiB for Morsquet), and a scratch stream when
+// the destination is smaller than the bound.
 #pragma once
 
 #include <cstddef>
@@ -49,8 +51,7 @@ enum class Error : int {
   // src_size beyond what the function takes: kMaxCompressInputSize for a
   // compression, kMaxStreamSize for a decode.
   kSourceTooLarge = 3,
-  // A compression into a destination below its bound found no memory for
-  // its scratch buffer.
+  // A compression found no memory for its workspace or scratch stream.
   kOutOfMemory = 4,
 };
 
@@ -94,8 +95,8 @@ constexpr size_t compress_bound(size_t src_size) noexcept {
 //   kSourceTooLarge above kMaxCompressInputSize (src is not read);
 //   kDestinationTooSmall when the stream is longer than dst_capacity (dst
 //   may then hold anything in [0, dst_capacity)); kOutOfMemory. A
-//   dst_capacity of compress_bound(src_size) always suffices and needs no
-//   allocation. Encoding is far slower than decoding.
+//   dst_capacity of compress_bound(src_size) always suffices and spares the
+//   scratch stream. Encoding is far slower than decoding.
 //
 // decompress: decodes the stream src into dst and returns the decoded
 //   length. Reads no byte outside src[0, src_size), reads and writes no byte

@@ -1,6 +1,6 @@
 // The product encoders against their literal forms: for every input the two
 // must write the same stream, count the same full runs and print the same
-// progress lines, under every search path.
+// progress lines.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -68,27 +68,33 @@ std::vector<DifferentialCase> differential_cases() {
                        input.insert(input.end(), tail.begin(), tail.end());
                        return input;
                      }});
+    // What an index can get wrong: periods that put every copy at one
+    // distance (9 always accepted, 16 always passed over by Morsquet),
+    // many 16-byte keys behind one 8-byte key, keys that differ in a few
+    // bits, and keys leaving the window while copies of them stay.
+    cases.push_back({"Period9", codecs, [] { return periodic_input(300000, 9, 13); }});
+    cases.push_back({"Period16", codecs, [trevalin] { return periodic_input(trevalin ? 300000 : 3000, 16, 14); }});
+    cases.push_back({"SharedPrefix", codecs, [] { return shared_prefix_input(150000, 15); }});
+    cases.push_back({"SharedHashBits", codecs, [trevalin] { return shared_hash_bits_input(trevalin ? 40000 : 100000, 16); }});
     // Short inputs: the tail margin and the first searches.
     for (const uint32_t size : {0u, 1u, 9u, 10u, 11u, 17u, 18u, 19u, 40u}) {
       cases.push_back({"Zeros" + std::to_string(size), codecs, [size] { return Bytes(size, 0); }});
     }
   }
   cases.push_back({"WindowBoundaries", kMorsquet, morsquet_boundaries_input});
+  // Random bytes keep the literal form searching the whole window at every
+  // position: affordable for Morsquet's window only (trevalin_full_window_test
+  // slides Trevalin's past copies of its own).
+  cases.push_back({"KeysLeavingTheWindow", kMorsquet, [] { return sliding_window_input(200000, 65535, 17); }});
   return cases;
 }
 
 class EncoderDifferential : public testing::TestWithParam<DifferentialCase> {};
 
-TEST_P(EncoderDifferential, SameStreamCountsAndProgressOnEveryPath) {
+TEST_P(EncoderDifferential, SameStreamCountsAndProgress) {
   const DifferentialCase& c = GetParam();
   const Bytes input = c.input();
-  const EncoderRun expected = run_encoder(c.codecs.literal, input);
-  for (const SearchPath path : available_search_paths()) {
-    ScopedSearchPath scoped(path);
-    ASSERT_TRUE(scoped.switched);
-    const EncoderRun actual = run_encoder(c.codecs.fast, input);
-    EXPECT_EQ(run_difference(expected, actual), "") << search_path_name(path);
-  }
+  EXPECT_EQ(run_difference(run_encoder(c.codecs.literal, input), run_encoder(c.codecs.fast, input)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCodecs, EncoderDifferential, testing::ValuesIn(differential_cases()),

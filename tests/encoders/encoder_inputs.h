@@ -32,5 +32,19 @@ Bytes periodic_input(size_t size, uint32_t period, uint32_t seed);
 // and each novel byte makes the positions around it search the whole window.
 Bytes sprinkled_input(size_t size, uint32_t period, uint32_t novel_count, uint32_t seed);
 
+// The same 8 bytes again and again, each time followed by 8 bytes mostly
+// never seen before and a gap of random length: thousands of 16-byte keys
+// share their first 8 bytes, and a few of them recur.
+Bytes shared_prefix_input(size_t size, uint32_t seed);
+
+// 8-byte keys that differ in only a few bits, new ones and repeats: a hash
+// that kept those bits apart poorly would put them in a few slots.
+Bytes shared_hash_bits_input(size_t size, uint32_t seed);
+
+// Random bytes with blocks copied from the edge of the window (window - 1,
+// window and window + 1 bytes back) all along: keys leave the window while
+// later copies of them remain.
+Bytes sliding_window_input(size_t size, uint32_t window, uint32_t seed);
+
 // Copies of the bytes at from, count of them, to to (later in the input).
 void plant_copy(Bytes& bytes, size_t from, size_t to, size_t count);

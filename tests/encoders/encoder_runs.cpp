@@ -1,11 +1,15 @@
 #include "tests/encoders/encoder_runs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "driver/buffer_layout.h"
 #include "driver/progress_meter.h"
+#include "morsquet/morsquet.h"
+#include "tests/support/codec_workspace.h"
 #include "tests/support/guarded_buffer.h"
+#include "trevalin/trevalin.h"
 #include "tests/support/memory_console.h"
 
 EncoderRun run_encoder(CompressFunction compress, const Bytes& input) {
@@ -15,7 +19,8 @@ EncoderRun run_encoder(CompressFunction compress, const Bytes& input) {
   ScopedGuardedBuffer out(guarded_buffer_create(worst_case_stream_bytes(size)));
   MemoryConsole console = memory_console_open();
   ProgressMeter meter(size, console.file);
-  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, meter);
+  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data,
+                                    shared_codec_workspace(std::max(kTrevalinWorkspaceBytes, kMorsquetWorkspaceBytes)), meter);
   meter.finish();
   return {Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), stats.full_literal_runs,
           memory_console_close(console)};
@@ -48,12 +53,4 @@ std::string run_difference(const EncoderRun& expected, const EncoderRun& actual)
         "console differs from character " + std::to_string(first_difference(expected.console, actual.console)) + "; ";
   }
   return difference;
-}
-
-std::vector<SearchPath> available_search_paths() {
-  std::vector<SearchPath> paths;
-  for (const SearchPath path : {SearchPath::kPortable, SearchPath::kSse2, SearchPath::kAvx2}) {
-    if (search_path_available(path)) paths.push_back(path);
-  }
-  return paths;
 }

@@ -6,10 +6,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "driver/codec.h"
-#include "search/fast_search.h"
 #include "tests/support/stream_builders.h"
 
 struct EncoderRun {
@@ -24,15 +22,3 @@ EncoderRun run_encoder(CompressFunction compress, const Bytes& input);
 // Empty when the runs are the same; else where they first part, in a line
 // short enough for a test failure (a whole stream would not be).
 std::string run_difference(const EncoderRun& expected, const EncoderRun& actual);
-
-// The search paths this build and this processor can run.
-std::vector<SearchPath> available_search_paths();
-
-// Puts the fastest path back when a test that switched paths ends.
-struct ScopedSearchPath {
-  explicit ScopedSearchPath(SearchPath path) : switched(use_search_path(path)) {}
-  ~ScopedSearchPath() { use_search_path(best_search_path()); }
-  ScopedSearchPath(const ScopedSearchPath&) = delete;
-  ScopedSearchPath& operator=(const ScopedSearchPath&) = delete;
-  bool switched;
-};

@@ -1,21 +1,20 @@
-// The fast Morsquet finder against the literal one, position by position, on
-// random inputs with copies of the needle planted where the tiers meet and
+// The indexed Morsquet finder against the literal one, position by position,
+// on random inputs with copies of the needle planted where the tiers meet and
 // at distances that are multiples of 8.
 //
 // Random bytes hold no 8-byte repeat by chance, so the planted copies are the
-// only occurrences. The fast finder answers several positions per scan, so
-// each case is asked from several starting points (the planted position then
-// falls at every place within a batch) and once with gaps between the calls.
+// only occurrences. The index catches up with whatever positions the calls
+// skipped, so each case is asked from a few starting points and once with
+// gaps between the calls.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "morsquet/morsquet_fast_finder.h"
+#include "morsquet/morsquet_index_finder.h"
 #include "morsquet/morsquet_match_finder.h"
-#include "search/fast_search.h"
 #include "tests/encoders/encoder_inputs.h"
-#include "tests/encoders/encoder_runs.h"
+#include "tests/support/codec_workspace.h"
 
 namespace {
 
@@ -74,23 +73,20 @@ TEST_P(MorsquetFinder, AnswersAsTheLiteralFinderFromEveryStartingPoint) {
   // The case must reach the tier it was written for.
   EXPECT_EQ(expected[c.position - first], c.distance);
 
-  for (const SearchPath path : available_search_paths()) {
-    ScopedSearchPath scoped(path);
-    ASSERT_TRUE(scoped.switched);
-    // Consecutive calls from each of the first positions.
-    for (uint32_t start = first; start < first + kMorsquetBatchPositions && start <= c.position; ++start) {
-      MorsquetFastFinder finder = morsquet_fast_finder_start(size);
-      for (uint32_t p = start; p <= last; ++p) {
-        ASSERT_EQ(morsquet_find_match_fast(finder, input.data(), morsquet_window_base(p), p), expected[p - first])
-            << search_path_name(path) << ", position " << p << ", calls from " << start;
-      }
+  uint8_t* const workspace = shared_codec_workspace(kMorsquetWorkspaceBytes);
+  // Consecutive calls from each of the first positions.
+  for (uint32_t start = first; start <= c.position; ++start) {
+    MorsquetIndexFinder finder = morsquet_index_finder_start(workspace, size);
+    for (uint32_t p = start; p <= last; ++p) {
+      ASSERT_EQ(morsquet_find_match_indexed(finder, input.data(), morsquet_window_base(p), p), expected[p - first])
+          << "position " << p << ", calls from " << start;
     }
-    // Calls with gaps, as after matches.
-    MorsquetFastFinder finder = morsquet_fast_finder_start(size);
-    for (uint32_t p = first; p <= last; p += 3) {
-      ASSERT_EQ(morsquet_find_match_fast(finder, input.data(), morsquet_window_base(p), p), expected[p - first])
-          << search_path_name(path) << ", position " << p << ", every third";
-    }
+  }
+  // Calls with gaps, as after matches.
+  MorsquetIndexFinder finder = morsquet_index_finder_start(workspace, size);
+  for (uint32_t p = first; p <= last; p += 3) {
+    ASSERT_EQ(morsquet_find_match_indexed(finder, input.data(), morsquet_window_base(p), p), expected[p - first])
+        << "position " << p << ", every third";
   }
 }
 

@@ -1,19 +1,19 @@
-// The fast Trevalin finder against the literal one, position by position, on
-// random inputs with copies of the needle planted where the tiers meet.
+// The indexed Trevalin finder against the literal one, position by position,
+// on random inputs with copies of the needle planted where the tiers meet.
 //
 // Random bytes hold no 8-byte repeat by chance, so the planted copies are the
-// only occurrences. The fast finder answers several positions per scan, so
-// each case is asked from several starting points (the planted position then
-// falls at every place within a batch) and once with gaps between the calls.
+// only occurrences. The index catches up with whatever positions the calls
+// skipped, so each case is asked from a few starting points (the first call
+// then inserts a different stretch at once) and once with gaps between the
+// calls.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "search/fast_search.h"
 #include "tests/encoders/encoder_inputs.h"
-#include "tests/encoders/encoder_runs.h"
-#include "trevalin/trevalin_fast_finder.h"
+#include "tests/support/codec_workspace.h"
+#include "trevalin/trevalin_index_finder.h"
 #include "trevalin/trevalin_literal_finder.h"
 
 namespace {
@@ -97,25 +97,23 @@ TEST_P(TrevalinFinder, AnswersAsTheLiteralFinderFromEveryStartingPoint) {
   // The case must reach the tier it was written for.
   EXPECT_EQ(expected[c.position - first] != describe({0, 0, 0}), c.found) << expected[c.position - first];
 
-  for (const SearchPath path : available_search_paths()) {
-    ScopedSearchPath scoped(path);
-    ASSERT_TRUE(scoped.switched);
-    // Consecutive calls from each of the first positions.
-    for (uint32_t start = first; start < first + kTrevalinBatchPositions && start <= c.position; ++start) {
-      TrevalinFastFinder finder = trevalin_fast_finder_start(size);
-      for (uint32_t p = start; p <= last; ++p) {
-        ASSERT_EQ(describe(trevalin_find_match_fast(finder, input.data(), trevalin_window_base(p), p)),
-                  expected[p - first])
-            << search_path_name(path) << ", position " << p << ", calls from " << start;
-      }
-    }
-    // Calls with gaps, as after matches.
-    TrevalinFastFinder finder = trevalin_fast_finder_start(size);
-    for (uint32_t p = first; p <= last; p += 3) {
-      ASSERT_EQ(describe(trevalin_find_match_fast(finder, input.data(), trevalin_window_base(p), p)),
+  uint8_t* const workspace = shared_codec_workspace(kTrevalinWorkspaceBytes);
+  // Consecutive calls from the first position, from the needle's, and from
+  // the one after it.
+  for (const uint32_t start : {first, c.position, c.position + 1}) {
+    TrevalinIndexFinder finder = trevalin_index_finder_start(workspace, size);
+    for (uint32_t p = start; p <= last; ++p) {
+      ASSERT_EQ(describe(trevalin_find_match_indexed(finder, input.data(), trevalin_window_base(p), p)),
                 expected[p - first])
-          << search_path_name(path) << ", position " << p << ", every third";
+          << "position " << p << ", calls from " << start;
     }
+  }
+  // Calls with gaps, as after matches.
+  TrevalinIndexFinder finder = trevalin_index_finder_start(workspace, size);
+  for (uint32_t p = first; p <= last; p += 3) {
+    ASSERT_EQ(describe(trevalin_find_match_indexed(finder, input.data(), trevalin_window_base(p), p)),
+              expected[p - first])
+        << "position " << p << ", every third";
   }
 }
 

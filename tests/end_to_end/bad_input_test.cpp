@@ -122,10 +122,24 @@ const BadInputRow kRows[] = {
        return scenario;
      }},
     {"NoMemoryForTheBenchmarkPool",
-     [](const std::string& folder, const ProgramUnderTest&) {
+     [](const std::string& folder, const ProgramUnderTest& program) {
        write_file(in(folder, "data.txt"), "small enough to compress in 32 MiB");
        Scenario scenario{{"data.txt", "benchmark"}, "Quelvoran: Not enough memory for 'data.txt' file.", {}, {}};
-       scenario.options.address_space_limit = uint64_t{256} << 20;
+       // Room for the buffers and the encoder's workspace, not for the pool.
+       scenario.options.address_space_limit = (uint64_t{256} << 20) + program.workspace_bytes;
+       if (running_under_address_sanitizer()) scenario.skip_reason = "the sanitizer needs more address space";
+       return scenario;
+     }},
+    {"NoMemoryForTheEncoderWorkspace",
+     [](const std::string& folder, const ProgramUnderTest& program) {
+       write_file(in(folder, "data.txt"), "small enough to compress in 32 MiB");
+       Scenario scenario{{"data.txt"}, "Quelvoran: Not enough memory for 'data.txt' file.", {}, {}};
+       // Room for the 32 MiB output buffer and the program, not for the
+       // workspace, which the driver takes before reading the input.
+       scenario.options.address_space_limit = uint64_t{96} << 20;
+       if (program.workspace_bytes < (uint64_t{96} << 20)) {
+         scenario.skip_reason = "a workspace this small fits beside the buffers";
+       }
        if (running_under_address_sanitizer()) scenario.skip_reason = "the sanitizer needs more address space";
        return scenario;
      }},

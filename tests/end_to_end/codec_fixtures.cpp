@@ -2,6 +2,9 @@
 
 #include <fstream>
 
+#include "morsquet/morsquet.h"
+#include "trevalin/trevalin.h"
+
 namespace {
 
 std::string bytes(std::initializer_list<int> values) {
@@ -30,6 +33,7 @@ const ProgramUnderTest& trevalin_program() {
       // To Trevalin, 0x0B 0x00 0x10 is a 3-byte token with distance 131,073.
       literal_run("ABCDEFGHIJKLMNOP") + bytes({0x0B, 0x00}) + literal_run("xy"),
       "ABCDEFGHIJKLMNOPFGHIJKLMxy",
+      kTrevalinWorkspaceBytes,
   };
   return program;
 }
@@ -47,6 +51,7 @@ const ProgramUnderTest& morsquet_program() {
       // To Morsquet, 0x51 0x08 is a token with distance 2,129.
       literal_run("abcdefghij") + bytes({0x51}) + literal_run("z"),
       "abcdefghijabcdefghz",
+      kMorsquetWorkspaceBytes,
   };
   return program;
 }

@@ -18,6 +18,7 @@ struct ProgramUnderTest {
   // match reaches back before the start of the decoded data.
   std::string other_program_stream;
   std::string other_program_decoded;
+  uint64_t workspace_bytes;  // the encoder's, which the driver allocates
 };
 
 const ProgramUnderTest& trevalin_program();

@@ -44,7 +44,9 @@ Bytes product_stream(const Codec& codec, const Bytes& input) {
   Bytes stream(compress_output_capacity(static_cast<uint32_t>(input.size())));
   std::FILE* quiet = std::fopen("/dev/null", "w");
   ProgressMeter meter(static_cast<uint32_t>(input.size()), quiet);
-  const CodecStats stats = codec.compress(padded.data(), static_cast<uint32_t>(input.size()), stream.data(), meter);
+  std::vector<uint8_t> workspace(codec.workspace_bytes);
+  const CodecStats stats =
+      codec.compress(padded.data(), static_cast<uint32_t>(input.size()), stream.data(), workspace.data(), meter);
   std::fclose(quiet);
   stream.resize(stats.bytes_written);
   return stream;

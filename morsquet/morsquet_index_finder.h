@@ -1,0 +1,48 @@
+// The Morsquet match finder the product uses: the same distance as
+// morsquet_find_match_literal at every position, from an exact index of the
+// window (search/match_index.h) with its runs of equal position mod 8.
+//
+// The literal form takes, in the nearest tier that has one, the leftmost
+// occurrence whose distance is not a multiple of 8, that is whose start
+// differs from the position mod 8. The index keeps a head for the near tier
+// and one for the whole window; from a head, that occurrence is the head
+// itself or the first one of the run after the head's run. The full window
+// is asked only when the near tier had none, so its answer starts before
+// the near tier anyway.
+//
+// Position q enters the index once q + 8 <= the searched position and leaves
+// it when the window base passes it; the encoder asks at increasing
+// positions, so the index catches up between calls.
+#pragma once
+
+#include <cstdint>
+
+#include "morsquet/morsquet_format.h"
+#include "search/match_index.h"
+
+// Lazy head 0: the near tier.
+using MorsquetIndex = MatchIndex<8, 1, true>;
+
+inline constexpr uint32_t kMorsquetRingSlots = match_index_ring_slots(kMorsquetWindowBytes);
+// Four slots per key at most: the table (8 MiB) stays in the cache, where the
+// shorter probe runs measured 15% faster on text and 65% on random bytes
+// than two slots per key.
+inline constexpr uint32_t kMorsquetSlotsPerKey = 4;
+inline constexpr uint64_t kMorsquetWorkspaceBytes = match_index_bytes<MorsquetIndex>(
+    match_index_table_slots(kMorsquetWindowBytes, kMorsquetSlotsPerKey), kMorsquetRingSlots);
+
+struct MorsquetIndexFinder {
+  MorsquetIndex index;
+  MatchIndexProgress progress;
+  uint32_t key_end;  // one past the last position with 8 bytes in the input
+};
+
+// A finder for one encoder run. workspace: kMorsquetWorkspaceBytes bytes;
+// only the part an input of input_size bytes can fill is touched.
+MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, uint32_t input_size);
+
+// REQUIRES: as morsquet_find_match_literal, and position + 9 < input_size;
+// calls with one finder come at increasing positions of the same input.
+// Reads only input[0, input_size).
+uint32_t morsquet_find_match_indexed(MorsquetIndexFinder& finder, const uint8_t* input, uint32_t window_base,
+                                     uint32_t position);

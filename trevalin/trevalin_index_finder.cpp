@@ -1,0 +1,113 @@
+#include "trevalin/trevalin_index_finder.h"
+
+#include <algorithm>
+
+#include "search/load_store.h"
+#include "trevalin/trevalin_format.h"
+
+namespace {
+
+constexpr uint32_t kShortHead = 0;
+constexpr uint32_t kMidHead = 1;
+constexpr uint32_t kRingMask = kTrevalinRingSlots - 1;
+
+// The 16-byte index leaves out a position whose 8 bytes occur nowhere else
+// in the window when it enters the 8-byte index (more than a quarter of
+// text, most of binary data, all of random bytes): while a key has one
+// occurrence, its 16-byte question is one comparison. unindexed16[q] marks
+// such a q. When its key's second occurrence enters, q goes into the
+// 16-byte index after all: at once if its turn has passed, else at its turn.
+// So a key with two or more occurrences has all of them indexed by 16
+// bytes, in order, as every key had before.
+void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base, uint32_t position) {
+  uint8_t* const unindexed16 = finder.unindexed16;
+  auto indexed16 = [unindexed16](uint32_t q) { return unindexed16[q & kRingMask] == 0; };
+  // Both leave before any position enters (see match_index_leave).
+  match_index_leave(finder.index8, finder.progress8, input, window_base, match_index_every_position);
+  match_index_leave(finder.index16, finder.progress16, input, window_base, indexed16);
+  const uint32_t look_ahead_end = std::min(position + kMatchIndexPrefetchAhead, finder.key_end);
+  match_index_look_ahead(finder.index8, finder.progress8, input, look_ahead_end);
+  match_index_look_ahead(finder.index16, finder.progress16, input, look_ahead_end);
+  match_index_enter(finder.index8, finder.progress8, input, window_base, position, match_index_every_position,
+                    [&](uint32_t q, MatchIndexInsertion insertion) {
+                      unindexed16[q & kRingMask] = insertion.created ? 1 : 0;
+                      const uint32_t first = insertion.only_earlier;
+                      if (first == kNoPosition || unindexed16[first & kRingMask] == 0) return;
+                      unindexed16[first & kRingMask] = 0;
+                      if (first < finder.progress16.inserted) {
+                        match_index_insert(finder.index16, input, first, window_base,
+                                           match_index_held_hash(finder.index16, finder.progress16.hashes,
+                                                                 finder.progress16.hashed, first, input));
+                      }
+                    });
+  match_index_enter(finder.index16, finder.progress16, input, window_base, position, indexed16,
+                    match_index_no_report);
+}
+
+// The near tier, start by start: the leftmost 16-byte occurrence in [from,
+// position - 16], else the leftmost 8-byte one. At most 16 and 24 starts.
+// REQUIRES: an 8-byte occurrence starts in [from, position - 8].
+TrevalinMatch scan_near_tier(const uint8_t* input, uint32_t from, uint32_t position) {
+  const uint8_t* needle = input + position;
+  const uint64_t head = load64(needle);
+  const uint64_t tail = load64(needle + 8);
+  for (uint32_t c = from; c + kTrevalinLongMatchBytes <= position; ++c) {
+    if (load64(input + c) == head && load64(input + c + 8) == tail) return {kTrevalinLongMatchBytes, 1, position - c};
+  }
+  uint32_t c = from;
+  while (load64(input + c) != head) ++c;
+  return {kTrevalinShortMatchBytes, 1, position - c};
+}
+
+}  // namespace
+
+TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t input_size) {
+  const uint32_t table_slots =
+      match_index_table_slots(std::min(input_size, kTrevalinWindowBytes), kTrevalinSlotsPerKey);
+  TrevalinIndexFinder finder;
+  finder.index8 = match_index_attach<TrevalinIndex8>(workspace, table_slots, kTrevalinRingSlots);
+  finder.index16 = match_index_attach<TrevalinIndex16>(workspace + kTrevalinIndex8Bytes, table_slots,
+                                                       kTrevalinRingSlots);
+  finder.unindexed16 = workspace + kTrevalinIndex8Bytes + kTrevalinIndex16Bytes;
+  finder.progress8 = match_index_progress_start();
+  finder.progress16 = match_index_progress_start();
+  finder.key_end = input_size >= kTrevalinLongMatchBytes ? input_size - kTrevalinLongMatchBytes + 1 : 0;
+  return finder;
+}
+
+TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base,
+                                          uint32_t position) {
+  catch_up(finder, input, window_base, position);
+  TrevalinIndex8::Record* record8 = match_index_find_at(finder.index8, finder.progress8, input, position);
+  if (record8 == nullptr) return {0, 0, 0};
+
+  const uint32_t newest8 = record8->tail;
+  const uint32_t near_start = window_base + kTrevalinNearTierStart;
+  if (newest8 >= near_start) return scan_near_tier(input, near_start, position);
+  uint32_t token_bytes = 3;
+  uint32_t start = window_base;
+  uint32_t head = kNoPosition;  // the lazy head of the tier, none for the full window
+  if (newest8 >= window_base + kTrevalinShortTierStart) {
+    token_bytes = 2;
+    start = window_base + kTrevalinShortTierStart;
+    head = kShortHead;
+  } else if (newest8 >= window_base + kTrevalinMidTierStart) {
+    start = window_base + kTrevalinMidTierStart;
+    head = kMidHead;
+  }
+  if (record8->full.at == newest8 && finder.unindexed16[newest8 & kRingMask] != 0) {
+    // The key's only occurrence, which the 16-byte index does not hold.
+    const bool holds16 = newest8 + kTrevalinLongMatchBytes <= position &&
+                         load64(input + newest8 + 8) == load64(input + position + 8);
+    return {holds16 ? kTrevalinLongMatchBytes : kTrevalinShortMatchBytes, token_bytes, position - newest8};
+  }
+  TrevalinIndex16::Record* record16 = match_index_find_at(finder.index16, finder.progress16, input, position);
+  if (record16 != nullptr && record16->tail >= start) {
+    const uint32_t first16 =
+        head == kNoPosition ? record16->full.at : match_index_leftmost(finder.index16, *record16, head, start).at;
+    return {kTrevalinLongMatchBytes, token_bytes, position - first16};
+  }
+  const uint32_t first8 =
+      head == kNoPosition ? record8->full.at : match_index_leftmost(finder.index8, *record8, head, start).at;
+  return {kTrevalinShortMatchBytes, token_bytes, position - first8};
+}

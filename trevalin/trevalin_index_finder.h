@@ -1,0 +1,74 @@
+// The Trevalin match finder the product uses: the same TrevalinMatch as
+// trevalin_find_match_literal at every position, from two exact indexes of
+// the window (search/match_index.h) instead of up to six scans of it.
+//
+// Facts the answer is built from:
+//
+// 1. The tier is the nearest one holding the 8 bytes at all. Every 16-byte
+//    occurrence is an 8-byte one, and the tiers are nested with a shared
+//    end, so the literal form stops in the nearest tier that holds an 8-byte
+//    occurrence; that is the nearest tier whose start is at or before the
+//    newest 8-byte occurrence, which the 8-byte index keeps per key.
+// 2. Within that tier the leftmost 16-byte occurrence wins, else the leftmost
+//    8-byte one: each index keeps a head per tier (short, mid and the full
+//    window), moved on lazily, and the 16-byte index says whether the tier
+//    holds a 16-byte occurrence by its own newest one.
+// 3. The near tier is at most 31 bytes: it is compared start by start, and
+//    only when the newest 8-byte occurrence lies in it.
+//
+// 4. A key with one occurrence needs no 16-byte index: its 16-byte question
+//    is one comparison at that occurrence. The 16-byte index leaves out a
+//    position whose 8 bytes were new when it entered the 8-byte index, and
+//    takes it in when the key's second occurrence arrives; a key with two
+//    or more occurrences has all of them there, as if none were left out.
+//
+// Position q enters the 8-byte index once q + 8 <= the searched position and
+// the 16-byte index (unless left out) once q + 16 <= it; it leaves both when
+// the window base passes it. The encoder asks at increasing positions, so the
+// indexes catch up between calls, positions inside matches included.
+//
+// Worst case per position: see search/match_index.h; the near tier adds at
+// most 16 + 24 comparisons, and only when the 8 bytes occur in it.
+#pragma once
+
+#include <cstdint>
+
+#include "search/match_index.h"
+#include "trevalin/trevalin_match.h"
+
+// Lazy heads: 0 for the short tier, 1 for the mid tier.
+using TrevalinIndex8 = MatchIndex<8, 2, false>;
+using TrevalinIndex16 = MatchIndex<16, 2, false>;
+
+inline constexpr uint32_t kTrevalinRingSlots = match_index_ring_slots(kTrevalinWindowBytes);
+// Two slots per key at most: the tables are far larger than the caches, and
+// a larger table costs more misses than its shorter probe runs save.
+inline constexpr uint32_t kTrevalinSlotsPerKey = 2;
+
+// Both indexes sized for a full window: the most live keys either can hold.
+inline constexpr uint64_t kTrevalinIndex8Bytes =
+    match_index_bytes<TrevalinIndex8>(match_index_table_slots(kTrevalinWindowBytes, kTrevalinSlotsPerKey),
+                                      kTrevalinRingSlots);
+inline constexpr uint64_t kTrevalinIndex16Bytes =
+    match_index_bytes<TrevalinIndex16>(match_index_table_slots(kTrevalinWindowBytes, kTrevalinSlotsPerKey),
+                                       kTrevalinRingSlots);
+// And one byte per ring slot: which positions the 16-byte index leaves out.
+inline constexpr uint64_t kTrevalinWorkspaceBytes = kTrevalinIndex8Bytes + kTrevalinIndex16Bytes + kTrevalinRingSlots;
+
+struct TrevalinIndexFinder {
+  TrevalinIndex8 index8;
+  TrevalinIndex16 index16;
+  MatchIndexProgress progress8;
+  MatchIndexProgress progress16;
+  uint8_t* unindexed16;  // ring: 1 where the 16-byte index leaves the position out
+  uint32_t key_end;  // one past the last position with 16 bytes in the input
+};
+
+// A finder for one encoder run. workspace: kTrevalinWorkspaceBytes bytes;
+// only the part an input of input_size bytes can fill is touched.
+TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t input_size);
+
+// REQUIRES: as trevalin_find_match_literal; calls with one finder come at
+// increasing positions of the same input. Reads only input[0, input_size).
+TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base,
+                                          uint32_t position);
