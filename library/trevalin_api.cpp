@@ -29,7 +29,14 @@ bool read_trevalin_item(const uint8_t* src, uint32_t src_size, uint32_t in, Stre
 }  // namespace
 
 size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept {
-  return compress_into(kTrevalinCodec, src, src_size, dst, dst_capacity);
+  return compress_into(kTrevalinCodec, src, src_size, dst, dst_capacity, nullptr);
+}
+
+size_t workspace_size() noexcept { return static_cast<size_t>(kTrevalinCodec.workspace_bytes); }
+
+size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity, void* workspace) noexcept {
+  return workspace == nullptr ? error_result(Error::kOutOfMemory)
+                              : compress_into(kTrevalinCodec, src, src_size, dst, dst_capacity, workspace);
 }
 
 size_t decompress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept {

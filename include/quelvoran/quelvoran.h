@@ -19,8 +19,8 @@
 // called from any number of threads at once on buffers of their own. The
 // decoders and decoded_size allocate nothing. A compression allocates its
 // encoder's workspace for the length of the call, sized by the window
-// (208 MiB for Trevalin, 8.5 MiB for Morsquet), and a scratch stream when
-// the destination is smaller than the bound.
+// (208 MiB for Trevalin, 8.5 MiB for Morsquet), unless the caller lends one,
+// and a scratch stream when the destination is smaller than the bound.
 #pragma once
 
 #include <cstddef>
@@ -87,8 +87,7 @@ constexpr size_t compress_bound(size_t src_size) noexcept {
   return src_size > kMaxCompressInputSize ? error_result(Error::kSourceTooLarge) : src_size + (src_size + 30) / 31;
 }
 
-// The same three functions for each codec, in namespaces trevalin and
-// morsquet.
+// The same functions for each codec, in namespaces trevalin and morsquet.
 //
 // compress: encodes src into dst and returns the stream's length; the
 //   stream is the one the programs write for the same bytes. Errors:
@@ -97,6 +96,13 @@ constexpr size_t compress_bound(size_t src_size) noexcept {
 //   may then hold anything in [0, dst_capacity)); kOutOfMemory. A
 //   dst_capacity of compress_bound(src_size) always suffices and spares the
 //   scratch stream. Encoding is far slower than decoding.
+//
+// compress with a workspace: the same, in the caller's workspace of
+//   workspace_size() bytes, any alignment, whose contents do not matter and
+//   which the call may overwrite; it allocates nothing when dst_capacity is
+//   at least the bound. For a caller that compresses many buffers: the
+//   workspace is what a compression allocates. A null workspace gives
+//   kOutOfMemory. One workspace serves one compression at a time.
 //
 // decompress: decodes the stream src into dst and returns the decoded
 //   length. Reads no byte outside src[0, src_size), reads and writes no byte
@@ -114,6 +120,9 @@ constexpr size_t compress_bound(size_t src_size) noexcept {
 namespace trevalin {
 
 QUELVORAN_API size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept;
+QUELVORAN_API size_t workspace_size() noexcept;
+QUELVORAN_API size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity,
+                              void* workspace) noexcept;
 QUELVORAN_API size_t decompress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept;
 QUELVORAN_API size_t decoded_size(const void* src, size_t src_size) noexcept;
 
@@ -122,6 +131,9 @@ QUELVORAN_API size_t decoded_size(const void* src, size_t src_size) noexcept;
 namespace morsquet {
 
 QUELVORAN_API size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept;
+QUELVORAN_API size_t workspace_size() noexcept;
+QUELVORAN_API size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity,
+                              void* workspace) noexcept;
 QUELVORAN_API size_t decompress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept;
 QUELVORAN_API size_t decoded_size(const void* src, size_t src_size) noexcept;
 

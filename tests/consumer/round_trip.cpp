@@ -1,7 +1,8 @@
 // Round-trips each file named on the command line through both codecs of an
 // installed libquelvoran, using nothing but its public header, and checks
 // what a caller relies on: the bound suffices, a destination one byte short
-// is refused as too small, and decoded_size tells the buffer to allocate.
+// is refused as too small, a workspace of the caller's gives the same
+// stream, and decoded_size tells the buffer to allocate.
 #include <quelvoran/quelvoran.h>
 
 #include <cstdio>
@@ -16,13 +17,17 @@ namespace {
 struct CodecApi {
   const char* name;
   size_t (*compress)(const void*, size_t, void*, size_t) noexcept;
+  size_t (*compress_in)(const void*, size_t, void*, size_t, void*) noexcept;
+  size_t (*workspace_size)() noexcept;
   size_t (*decompress)(const void*, size_t, void*, size_t) noexcept;
   size_t (*decoded_size)(const void*, size_t) noexcept;
 };
 
 constexpr CodecApi kCodecs[] = {
-    {"trevalin", quelvoran::trevalin::compress, quelvoran::trevalin::decompress, quelvoran::trevalin::decoded_size},
-    {"morsquet", quelvoran::morsquet::compress, quelvoran::morsquet::decompress, quelvoran::morsquet::decoded_size},
+    {"trevalin", quelvoran::trevalin::compress, quelvoran::trevalin::compress, quelvoran::trevalin::workspace_size,
+     quelvoran::trevalin::decompress, quelvoran::trevalin::decoded_size},
+    {"morsquet", quelvoran::morsquet::compress, quelvoran::morsquet::compress, quelvoran::morsquet::workspace_size,
+     quelvoran::morsquet::decompress, quelvoran::morsquet::decoded_size},
 };
 
 bool expect_error(const char* what, size_t result, quelvoran::Error error) {
@@ -41,6 +46,17 @@ bool round_trip(const CodecApi& codec, const std::vector<unsigned char>& input) 
   }
   stream.resize(stream_size);
   bool ok = true;
+  // The same stream from a workspace of the caller's.
+  std::vector<unsigned char> workspace(codec.workspace_size());
+  std::vector<unsigned char> again(quelvoran::compress_bound(input.size()));
+  const size_t again_size =
+      codec.compress_in(input.data(), input.size(), again.data(), again.size(), workspace.data());
+  again.resize(quelvoran::is_error(again_size) ? 0 : again_size);
+  if (again != stream) {
+    std::printf("  compress with a workspace: %zu bytes (%s), not the same stream\n", again_size,
+                quelvoran::error_name(again_size));
+    ok = false;
+  }
   if (stream_size > 0) {
     std::vector<unsigned char> short_stream(stream_size - 1);
     ok &= expect_error("compress one byte short",

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/buffer_layout.h"
 #include "driver/progress_meter.h"
@@ -19,12 +20,16 @@ using quelvoran::Error;
 struct CompressPair {
   const char* name;
   size_t (*compress)(const void*, size_t, void*, size_t) noexcept;
+  size_t (*compress_in)(const void*, size_t, void*, size_t, void*) noexcept;
+  size_t (*workspace_size)() noexcept;
   const Codec* product;
 };
 
 const CompressPair kPairs[] = {
-    {"Trevalin", quelvoran::trevalin::compress, &kTrevalinCodec},
-    {"Morsquet", quelvoran::morsquet::compress, &kMorsquetCodec},
+    {"Trevalin", quelvoran::trevalin::compress, quelvoran::trevalin::compress, quelvoran::trevalin::workspace_size,
+     &kTrevalinCodec},
+    {"Morsquet", quelvoran::morsquet::compress, quelvoran::morsquet::compress, quelvoran::morsquet::workspace_size,
+     &kMorsquetCodec},
 };
 
 Bytes sample_text(size_t size) {
@@ -81,6 +86,29 @@ TEST(PublicCompress, WritesTheProgramsStreamAtEveryCapacityThatHoldsIt) {
       EXPECT_EQ(quelvoran::error_of(compress_guarded(pair, input, expected.size() - 1)), Error::kDestinationTooSmall);
       EXPECT_EQ(quelvoran::error_of(compress_guarded(pair, input, 0)), Error::kDestinationTooSmall);
     }
+  }
+}
+
+// One workspace, left full of the previous call's state, serves call after
+// call with the stream unchanged, into a destination at the bound or at the
+// stream's size.
+TEST(PublicCompress, ACallersWorkspaceServesCallAfterCall) {
+  for (const CompressPair& pair : kPairs) {
+    SCOPED_TRACE(pair.name);
+    std::vector<uint8_t> workspace(pair.workspace_size(), 0xA5);
+    ASSERT_EQ(pair.workspace_size(), pair.product->workspace_bytes);
+    for (size_t size : {size_t{70000}, size_t{5000}, size_t{70000}}) {
+      const Bytes input = sample_text(size);
+      const Bytes expected = product_stream(*pair.product, input);
+      for (size_t capacity : {quelvoran::compress_bound(size), expected.size()}) {
+        Bytes stream(capacity);
+        ASSERT_EQ(pair.compress_in(input.data(), size, stream.data(), capacity, workspace.data()), expected.size());
+        stream.resize(expected.size());
+        EXPECT_EQ(stream, expected);
+      }
+    }
+    uint8_t out[8];
+    EXPECT_EQ(quelvoran::error_of(pair.compress_in(out, 1, out, sizeof out, nullptr)), Error::kOutOfMemory);
   }
 }
 
