@@ -1,15 +1,15 @@
 #include "fuzz/fuzz_checks.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "decode/decode_path.h"
+#include "search/decode_path.h"
 #include "driver/buffer_layout.h"
 #include "driver/progress_meter.h"
+#include "fuzz/fuzz_failure.h"
 #include "fuzz/guarded_area.h"
 
 namespace {
@@ -25,16 +25,6 @@ constexpr size_t kMaxStreamBytes = 4u << 20;
 // Room for a long round trip's input: past 2,097,151 bytes every Trevalin
 // tier has its full span.
 constexpr size_t kMaxRoundTripInput = 3u << 20;
-
-[[noreturn]] __attribute__((format(printf, 2, 3))) void fail(const char* codec_name, const char* format, ...) {
-  std::fprintf(stderr, "%s: ", codec_name);
-  va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(stderr, format, arguments);
-  va_end(arguments);
-  std::fputc('\n', stderr);
-  std::abort();
-}
 
 // Offset of the first byte where a and b differ, or size when they agree.
 size_t first_difference(const uint8_t* a, const uint8_t* b, size_t size) {

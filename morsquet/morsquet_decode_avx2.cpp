@@ -9,7 +9,7 @@
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
 
-#include "decode/full_run_chain_avx2.h"
+#include "search/full_run_chain_avx2.h"
 
 namespace {
 

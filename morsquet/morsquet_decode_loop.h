@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "decode/decode_path.h"
-#include "decode/full_run_chain.h"
-#include "decode/stretch_plan.h"
+#include "search/decode_path.h"
+#include "search/full_run_chain.h"
+#include "search/stretch_plan.h"
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "morsquet/morsquet.h"

@@ -36,7 +36,7 @@
 
 #include "bench/harness/byte_buffer.h"
 #include "bench/harness/stream_cache.h"
-#include "decode/decode_path.h"
+#include "search/decode_path.h"
 #include "driver/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "decode/decode_path.h"
+#include "search/decode_path.h"
 
 std::vector<DecodePath> runnable_decode_paths();
 

@@ -1,4 +1,4 @@
-#include "decode/decode_path.h"
+#include "search/decode_path.h"
 
 namespace {
 

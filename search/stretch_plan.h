@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "decode/full_run_chain.h"
+#include "search/full_run_chain.h"
 
 struct StretchLimits {
   // Output an item may write from its start: the largest block.

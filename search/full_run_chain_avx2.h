@@ -5,8 +5,8 @@
 // after the processor reported AVX2.
 #pragma once
 
-#include "decode/decode_path.h"
-#include "decode/full_run_chain.h"
+#include "search/decode_path.h"
+#include "search/full_run_chain.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
 
