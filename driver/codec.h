@@ -30,15 +30,22 @@ using CompressFunction = CodecStats (*)(const uint8_t* input_buffer, uint32_t in
 using DecompressFunction = uint32_t (*)(const uint8_t* input_buffer, uint32_t input_size,
                                         uint8_t* output_buffer);
 
+// The sum of the decoded sizes of the items that start in
+// input_buffer[0, input_size): at least what the decoder writes, short of the
+// block moves' surplus. Reads only the items' first bytes.
+using DecodedLengthFunction = uint64_t (*)(const uint8_t* input_buffer, uint32_t input_size);
+
 struct Codec {
   const char* variant_name;  // shown in the banner: "Trevalin", "Morsquet"
   CompressFunction compress;
   DecompressFunction decompress;
   bool reports_full_runs;  // prints the NumberOfFullLiterals line
-  // The most decoded bytes one stream byte can yield: a stream of n bytes
-  // decodes to at most n times this. The driver makes that much of the
-  // output buffer resident before it starts the clock; 0 touches nothing.
-  uint32_t decoded_bytes_per_stream_byte = 0;
+  // The number of bytes the decoder will write for a stream, before the
+  // block moves' surplus: the decoded sizes of the items that start in it,
+  // read from their first bytes alone, so it holds for a damaged stream too.
+  // The driver makes that much of the output buffer resident before it
+  // starts the clock; without it the driver touches nothing.
+  DecodedLengthFunction decoded_length = nullptr;
   // The encoder's scratch memory, fixed by its window: the driver allocates
   // it with the buffers, before any work, and hands it to compress.
   uint64_t workspace_bytes = 0;

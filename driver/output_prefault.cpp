@@ -12,9 +12,9 @@ constexpr uint64_t kPageBytes = 4096;
 
 }  // namespace
 
-uint64_t reachable_output_bytes(uint32_t stream_size, uint32_t decoded_bytes_per_stream_byte) {
-  const uint64_t decoded_bound = uint64_t{stream_size} * decoded_bytes_per_stream_byte;
-  return std::min<uint64_t>(decoded_bound + kSlackBytes, kDecompressOutputBytes);
+uint64_t reachable_output_bytes(uint64_t decoded_length) {
+  return std::min<uint64_t>(std::min<uint64_t>(decoded_length, kDecompressOutputBytes) + kSlackBytes,
+                            kDecompressOutputBytes);
 }
 
 void prefault_output(uint8_t* buffer, uint64_t bytes) {

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-// The most bytes a decode of a stream_size-byte stream can write: the decoded
-// data is at most stream_size * decoded_bytes_per_stream_byte, and the block
-// moves spill up to the slack past it. Never more than the buffer.
-uint64_t reachable_output_bytes(uint32_t stream_size, uint32_t decoded_bytes_per_stream_byte);
+// The most bytes a decode can write when the items of its stream add up to
+// decoded_length bytes: the block moves spill up to the slack past them.
+// Never more than the buffer.
+uint64_t reachable_output_bytes(uint64_t decoded_length);
 
 // Writes a zero into every page of buffer[0, bytes). The content there is
 // undefined to the decoder anyway; the writes only make the pages resident.

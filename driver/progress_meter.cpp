@@ -10,6 +10,7 @@ ProgressMeter::ProgressMeter(uint32_t input_size, std::FILE* console_stream)
     : size_plus_one(static_cast<float>(uint64_t{input_size} + 1)), spinner_index(0), console(console_stream) {}
 
 void ProgressMeter::tick(uint32_t position) {
+  if (console == nullptr) return;
   // Single precision throughout: at position 720,896 of 720,896 bytes this
   // shows 99, as it always has; double would show 100.
   const float percent = static_cast<float>(position + 1u) * 100.0f / size_plus_one;
@@ -22,5 +23,6 @@ void ProgressMeter::tick(uint32_t position) {
 }
 
 void ProgressMeter::finish() {
+  if (console == nullptr) return;
   std::fprintf(console, "%s; Each rotation means 64KB are encoded; Done %d%%\n", kSpinner[spinner_index], 100);
 }

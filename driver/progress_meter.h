@@ -6,7 +6,8 @@
 
 struct ProgressMeter {
   // console is where the lines go: stdout in the programs, a memory stream
-  // in tests that compare what two encoders reported.
+  // in tests that compare what two encoders reported, nowhere when null (the
+  // library's compressions print nothing).
   explicit ProgressMeter(uint32_t input_size, std::FILE* console = stdout);
 
   // Called by an encoder after a step that carried its position across a

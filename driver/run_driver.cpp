@@ -44,8 +44,12 @@ CodecRun decompress_and_report(const Codec& codec, const uint8_t* input_buffer, 
                                uint8_t* output_buffer, const char* input_name) {
   CodecRun run;
   // The timed decode then writes to resident pages, as the copy benchmark's
-  // memcpy does, so the two figures compare like with like.
-  prefault_output(output_buffer, reachable_output_bytes(input_size, codec.decoded_bytes_per_stream_byte));
+  // memcpy does, so the two figures compare like with like. Only the pages
+  // this stream's items reach are touched: a bound from the stream's size
+  // alone made 16 (Trevalin) or 4 (Morsquet) times the stream resident.
+  if (codec.decoded_length != nullptr) {
+    prefault_output(output_buffer, reachable_output_bytes(codec.decoded_length(input_buffer, input_size)));
+  }
   run.clock_start = wait_for_clock_tick();
   run.bytes_produced = codec.decompress(input_buffer, input_size, output_buffer);
   run.clock_end = process_clock();

@@ -1,14 +1,15 @@
 #include "fuzz/fuzz_checks.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "search/decode_path.h"
 #include "driver/buffer_layout.h"
 #include "driver/progress_meter.h"
+#include "fuzz/fuzz_failure.h"
 #include "fuzz/guarded_area.h"
 
 namespace {
@@ -24,16 +25,6 @@ constexpr size_t kMaxStreamBytes = 4u << 20;
 // Room for a long round trip's input: past 2,097,151 bytes every Trevalin
 // tier has its full span.
 constexpr size_t kMaxRoundTripInput = 3u << 20;
-
-[[noreturn]] __attribute__((format(printf, 2, 3))) void fail(const char* codec_name, const char* format, ...) {
-  std::fprintf(stderr, "%s: ", codec_name);
-  va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(stderr, format, arguments);
-  va_end(arguments);
-  std::fputc('\n', stderr);
-  std::abort();
-}
 
 // Offset of the first byte where a and b differ, or size when they agree.
 size_t first_difference(const uint8_t* a, const uint8_t* b, size_t size) {
@@ -156,8 +147,9 @@ void round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
-  if (size > kMaxStreamBytes) return;
+namespace {
+
+void check_decode_on_active_path(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
   const uint32_t stream_size = static_cast<uint32_t>(size);
   const uint8_t* stream = place_with_slack(stream_area(), data, size);
   const ModelDecode model = codec.model_decode(stream, stream_size, kOutputLimit);
@@ -201,6 +193,26 @@ void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
            over_limit);
     }
   }
+}
+
+}  // namespace
+
+// Every decode path the processor runs gets the same bytes and must give
+// the same verdict; the portable path always runs, so a machine with AVX2
+// still checks what one without it would do.
+void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
+  if (size > kMaxStreamBytes) return;
+  const DecodePath chosen = active_decode_path();
+  for (const DecodePath path : {DecodePath::kPortable, DecodePath::kAvx2}) {
+    if (!use_decode_path(path)) continue;
+    // A failure names the path it happened on.
+    char name[64];
+    std::snprintf(name, sizeof name, "%s, %s path", codec.name, decode_path_name(path));
+    FuzzedCodec on_path = codec;
+    on_path.name = name;
+    check_decode_on_active_path(on_path, data, size);
+  }
+  use_decode_path(chosen);
 }
 
 void check_round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size, size_t max_input_size) {

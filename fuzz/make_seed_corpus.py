@@ -162,6 +162,12 @@ def main():
     write("trevalin_long_round_trip", TREVALIN_LONG_ROUND_TRIP)
     write("morsquet_long_round_trip", MORSQUET_LONG_ROUND_TRIP)
     write("search", SEARCH)
+    # The public decode takes the same streams, with nothing behind them,
+    # and one long enough to run through its bulk path and out again.
+    write("trevalin_api_decode", dict(TREVALIN_DECODE, **{
+        "text-then-repeats": literal_runs(TEXT_1000[:200]) + trevalin_token(200, 16, 2) * 100}))
+    write("morsquet_api_decode", dict(MORSQUET_DECODE, **{
+        "text-then-repeats": literal_runs(TEXT_1000[:201]) + morsquet_token(201) * 200}))
 
 
 if __name__ == "__main__":

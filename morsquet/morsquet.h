@@ -24,9 +24,13 @@ uint32_t morsquet_decompress_limited(const uint8_t* input_buffer, uint32_t input
 CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size,
                              uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter);
 
+// The decoded sizes of the items that start in the stream, added up from
+// their first bytes: what the driver makes resident before a decode.
+uint64_t morsquet_decoded_length(const uint8_t* input_buffer, uint32_t input_size);
+
 // A 2-byte token of an 8-byte match is the most output per stream byte; a
 // literal run yields less than one byte per byte.
 inline constexpr uint32_t kMorsquetMostDecodedPerStreamByte = 4;
 
 inline constexpr Codec kMorsquetCodec = {"Morsquet", morsquet_compress, morsquet_decompress, false,
-                                         kMorsquetMostDecodedPerStreamByte, kMorsquetWorkspaceBytes};
+                                         morsquet_decoded_length, kMorsquetWorkspaceBytes};

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "search/decode_path.h"
+#include "search/full_run_chain.h"
+#include "search/stretch_plan.h"
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "morsquet/morsquet.h"
@@ -55,7 +58,6 @@ inline constexpr uint32_t kMorsquetFastOutputRoom = kMorsquetRunBlockBytes;
 static_assert(kMorsquetMatchBytes <= kMorsquetMaxOutputPerStreamByte * kMorsquetTokenBytes,
               "a match adds at most 4 output bytes per stream byte; a run adds fewer than 1");
 static_assert(kMorsquetFastOutputRoom >= kMorsquetRunLimit && kMorsquetFastOutputRoom >= kMorsquetMatchBytes);
-// The same bound tells the driver how much of the output to pre-fault.
 static_assert(kMorsquetMostDecodedPerStreamByte == kMorsquetMaxOutputPerStreamByte);
 
 static_assert(kMorsquetWindowBytes == 0xFFFF, "the window reaches as far as a 16-bit distance");
@@ -64,10 +66,9 @@ static_assert(kMorsquetWindowBytes == 0xFFFF, "the window reaches as far as a 16
 enum class MorsquetStretchCheck {
   // Nothing: for streams the encoder wrote, as in the benchmark.
   kTrusting,
-  // 8 <= distance <= out. REQUIRES out >= 8 and stops once out reaches the
-  // window: counting output positions from output + 8 turns the two bounds
-  // into the single unsigned test distance - 8 <= out - 8 (distances 1..7
-  // wrap to the top of the range).
+  // 8 <= distance <= out. REQUIRES out >= 8: counting output positions
+  // from output + 8 turns the two bounds into the single unsigned test
+  // distance - 8 <= out - 8 (distances 1..7 wrap to the top of the range).
   kOverlapAndStart,
   // distance >= 8 alone. REQUIRES out >= kMorsquetWindowBytes: no 16-bit
   // distance can then reach before the output's start, and one compare
@@ -75,21 +76,29 @@ enum class MorsquetStretchCheck {
   kOverlapOnly,
 };
 
+static_assert(kFullRunHeader == kMorsquetFullRunHeader && kFullRunLiterals == kMorsquetRunLimit &&
+              kFullRunBlockBytes == kMorsquetRunBlockBytes);
+
 // Decodes items while in < in_end, with no bounds test: the caller has made
-// the stretch safe as above. Returns false on a bad distance, with in and out
-// at that token.
-template <MorsquetStretchCheck kCheck>
-inline bool morsquet_decode_stretch(const uint8_t* input, uint8_t* output, uint32_t in_end, uint32_t& in_ref,
-                                    uint32_t& out_ref) {
+// the stretch safe as above, and chain bounds the full runs after a first
+// one. Returns false on a bad distance, with in and out at that token;
+// otherwise in may end past in_end, at the end of a chain of full runs.
+// FullRuns moves the chains (the portable moves, or the AVX2 path's wider
+// ones). Always inlined, so that the AVX2 path's copy is compiled for AVX2
+// as a whole and its run mover joins the loop instead of being called.
+template <MorsquetStretchCheck kCheck, class FullRuns = PortableFullRuns>
+__attribute__((always_inline)) inline bool morsquet_decode_stretch(const uint8_t* input, uint8_t* output,
+                                                                   uint32_t in_end, RunChainEnds chain,
+                                                                   uint32_t& in_ref, uint32_t& out_ref) {
   const uint8_t* ip = input + in_ref;
   const uint8_t* const ip_end = input + in_end;
+  const uint8_t* const chain_ip_end = input + chain.in_end;
   uint8_t* op = output + out_ref;
+  // An address, not a pointer: the unchecked loop has no real bound here.
+  const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(output) + chain.out_end;
   const uint8_t* const gate_base = output + kMorsquetMatchBytes;
   bool intact = true;
   while (ip < ip_end) {
-    if constexpr (kCheck == MorsquetStretchCheck::kOverlapAndStart) {
-      if (static_cast<uint32_t>(op - output) >= kMorsquetWindowBytes) break;
-    }
     const uint32_t w = load16(ip);
     if ((w & kMorsquetTagMask) != 0) {
       bool bad = false;
@@ -106,7 +115,12 @@ inline bool morsquet_decode_stretch(const uint8_t* input, uint8_t* output, uint3
       op += kMorsquetMatchBytes;
       ip += kMorsquetTokenBytes;
     } else {
-      const uint32_t count = (w & 0xFF) >> kMorsquetCountShift;
+      const uint32_t header = w & 0xFF;
+      if (header == kMorsquetFullRunHeader) [[unlikely]] {
+        FullRuns::move(ip, chain_ip_end, op, chain_op_end);
+        continue;
+      }
+      const uint32_t count = header >> kMorsquetCountShift;
       morsquet_copy32(op, ip + 1);
       op += count;
       ip += count + 1;
@@ -115,6 +129,45 @@ inline bool morsquet_decode_stretch(const uint8_t* input, uint8_t* output, uint3
   in_ref = static_cast<uint32_t>(ip - input);
   out_ref = static_cast<uint32_t>(op - output);
   return intact;
+}
+
+#if QUELVORAN_DECODE_HAS_AVX2_PATH
+// The same stretch on the AVX2 path (morsquet_decode_avx2.cpp): the same
+// bytes, the same damage caught, the same in and out on return. REQUIRES:
+// decode_path_available(DecodePath::kAvx2).
+template <MorsquetStretchCheck kCheck>
+bool morsquet_decode_stretch_avx2(const uint8_t* input, uint8_t* output, uint32_t in_end, RunChainEnds chain,
+                                  uint32_t& in_ref, uint32_t& out_ref);
+#endif
+
+// The stretch of the active decode path.
+template <MorsquetStretchCheck kCheck>
+inline bool morsquet_decode_stretch_dispatched(const uint8_t* input, uint8_t* output, uint32_t in_end,
+                                               RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+#if QUELVORAN_DECODE_HAS_AVX2_PATH
+  if (active_decode_path() == DecodePath::kAvx2) {
+    return morsquet_decode_stretch_avx2<kCheck>(input, output, in_end, chain, in_ref, out_ref);
+  }
+#endif
+  return morsquet_decode_stretch<kCheck>(input, output, in_end, chain, in_ref, out_ref);
+}
+
+inline constexpr StretchLimits kMorsquetStretchLimits = {kMorsquetFastOutputRoom, kMorsquetMaxOutputPerStreamByte,
+                                                        kMorsquetWindowBytes};
+
+// Decodes from (in, out) in stretches, on the active decode path, while an
+// item can start below in_end and the room below output_limit allows; stops
+// at an item boundary with the rest left to careful items. Returns false on
+// a bad distance. Every block it moves lies in input[0, in_end + 33) and
+// output[0, output_limit), so the caller needs no slack behind either when
+// in_end <= input size - 32.
+// REQUIRES: out >= 8; in and out at an item boundary; output_limit < kDamagedStream.
+inline bool morsquet_decode_stretches(const uint8_t* input, uint32_t in_end, uint8_t* output, uint32_t output_limit,
+                                      uint32_t& in, uint32_t& out) {
+  return decode_in_stretches<kMorsquetStretchLimits,
+                             morsquet_decode_stretch_dispatched<MorsquetStretchCheck::kOverlapAndStart>,
+                             morsquet_decode_stretch_dispatched<MorsquetStretchCheck::kOverlapOnly>>(
+      input, in_end, output, output_limit, in, out);
 }
 
 // Decodes items while in < input_size and out < out_stop, testing each
@@ -174,22 +227,15 @@ inline uint32_t morsquet_decode_loop(const uint8_t* input, uint32_t input_size, 
   uint32_t in = 0;
   uint32_t out = 0;
   if constexpr (!kChecked) {
-    morsquet_decode_stretch<MorsquetStretchCheck::kTrusting>(input, output, input_size, in, out);
+    const RunChainEnds chain = {input_size, UINT32_MAX};
+    morsquet_decode_stretch_dispatched<MorsquetStretchCheck::kTrusting>(input, output, input_size, chain, in, out);
     return out;
   } else {
     if (!morsquet_decode_careful(input, input_size, output, output_limit, kMorsquetMatchBytes, in, out))
       return kDamagedStream;
     const uint32_t fast_in_end = input_size >= kMorsquetFastRunReach ? input_size - kMorsquetFastRunReach + 1 : 0;
-    // Each stretch spends at most a quarter of the room left below the limit,
-    // so even data that grows four-fold needs only a few dozen stretches.
-    while (in < fast_in_end && output_limit - out >= kMorsquetFastOutputRoom + kMorsquetMaxOutputPerStreamByte) {
-      const uint32_t room_end = in + (output_limit - out - kMorsquetFastOutputRoom) / kMorsquetMaxOutputPerStreamByte;
-      const uint32_t stretch_end = room_end < fast_in_end ? room_end : fast_in_end;
-      const bool intact =
-          out >= kMorsquetWindowBytes
-              ? morsquet_decode_stretch<MorsquetStretchCheck::kOverlapOnly>(input, output, stretch_end, in, out)
-              : morsquet_decode_stretch<MorsquetStretchCheck::kOverlapAndStart>(input, output, stretch_end, in, out);
-      if (!intact) [[unlikely]] return kDamagedStream;
+    if (out >= kMorsquetMatchBytes && !morsquet_decode_stretches(input, fast_in_end, output, output_limit, in, out)) {
+      return kDamagedStream;
     }
     if (!morsquet_decode_careful(input, input_size, output, output_limit, UINT32_MAX, in, out))
       return kDamagedStream;

@@ -15,3 +15,21 @@ uint32_t morsquet_decompress_limited(const uint8_t* input_buffer, uint32_t input
   return morsquet_decode_loop<true>(input_buffer, input_size, output_buffer,
                                     std::min(output_limit, kMaxDecodedBytes));
 }
+
+uint64_t morsquet_decoded_length(const uint8_t* input_buffer, uint32_t input_size) {
+  uint64_t decoded = 0;
+  // 64-bit, so a damaged stream's last item cannot wrap the position.
+  uint64_t in = 0;
+  while (in < input_size) {
+    const uint32_t first = input_buffer[in];
+    if ((first & kMorsquetTagMask) != 0) {
+      decoded += kMorsquetMatchBytes;
+      in += kMorsquetTokenBytes;
+    } else {
+      const uint32_t count = first >> kMorsquetCountShift;
+      decoded += count;
+      in += 1 + count;
+    }
+  }
+  return decoded;
+}

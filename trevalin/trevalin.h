@@ -26,9 +26,13 @@ uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input
 CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size,
                              uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter);
 
+// The decoded sizes of the items that start in the stream, added up from
+// their first bytes: what the driver makes resident before a decode.
+uint64_t trevalin_decoded_length(const uint8_t* input_buffer, uint32_t input_size);
+
 // A 1-byte token of a 16-byte match is the most output per stream byte; a
 // literal run yields less than one byte per byte.
 inline constexpr uint32_t kTrevalinMostDecodedPerStreamByte = 16;
 
 inline constexpr Codec kTrevalinCodec = {"Trevalin", trevalin_compress, trevalin_decompress, true,
-                                         kTrevalinMostDecodedPerStreamByte, kTrevalinWorkspaceBytes};
+                                         trevalin_decoded_length, kTrevalinWorkspaceBytes};

@@ -17,6 +17,9 @@
 
 #include <cstdint>
 
+#include "search/decode_path.h"
+#include "search/full_run_chain.h"
+#include "search/stretch_plan.h"
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "search/load_store.h"
@@ -45,8 +48,8 @@ static_assert(kDecodedOverWriteBytes <= kSlackBytes, "the output slack must abso
 inline constexpr uint32_t kMaxItemStreamBytes = 1 + kTrevalinMaxRunCount;
 inline constexpr uint32_t kMaxItemDecodedBytes = kTrevalinMaxRunCount;
 static_assert(kMaxItemDecodedBytes >= kTrevalinLongMatchBytes);
-// The driver pre-faults the output by this bound: a 1-byte token is the
-// smallest item and yields at most 16 bytes; a run yields fewer than its size.
+// The stretches' lengths rest on this bound: a 1-byte token is the smallest
+// item and yields at most 16 bytes; a run yields fewer than its size.
 static_assert(kTrevalinMostDecodedPerStreamByte >= kTrevalinLongMatchBytes / 1);
 static_assert(kTrevalinMostDecodedPerStreamByte * (1 + kTrevalinMaxRunCount) > kTrevalinMaxRunCount);
 
@@ -133,10 +136,9 @@ inline constexpr uint32_t kTrevalinLargestDistance = trevalin_max_distance(3);
 enum class TrevalinStretchCheck {
   // Nothing: for streams the encoder wrote, as in the benchmark.
   kTrusting,
-  // 8 <= distance <= out. REQUIRES out >= 8 and stops once out reaches the
-  // largest distance: counting output positions from decoded + 8 turns the
-  // two bounds into the single unsigned test distance - 8 <= out - 8
-  // (distances 0..7 wrap to the top of the range).
+  // 8 <= distance <= out. REQUIRES out >= 8: counting output positions
+  // from decoded + 8 turns the two bounds into the single unsigned test
+  // distance - 8 <= out - 8 (distances 0..7 wrap to the top of the range).
   kOverlapAndStart,
   // distance >= 8 alone. REQUIRES out >= kTrevalinLargestDistance: no token
   // can then reach before the output's start, and one compare with a
@@ -144,21 +146,30 @@ enum class TrevalinStretchCheck {
   kOverlapOnly,
 };
 
+static_assert(kFullRunLiterals == kTrevalinMaxRunCount && kFullRunBlockBytes == kLiteralBlockBytes);
+static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount &&
+              (kFullRunHeader & kTrevalinTagMask) == 0);
+
 // Decodes items while in < in_end with no bounds test: the caller has made
-// the stretch safe as above. Returns false on a bad distance, with in and out
-// at that token.
-template <TrevalinStretchCheck kCheck>
-inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, uint32_t& in_ref,
-                                    uint32_t& out_ref) {
+// the stretch safe as above, and chain bounds the full runs after a first
+// one. Returns false on a bad distance, with in and out at that token;
+// otherwise in may end past in_end, at the end of a chain of full runs.
+// FullRuns moves the chains (PortableFullRuns, or the AVX2 path's wider
+// moves). Always inlined, so that the AVX2 path's copy is compiled for AVX2
+// as a whole and its run mover joins the loop instead of being called.
+template <TrevalinStretchCheck kCheck, class FullRuns = PortableFullRuns>
+__attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded,
+                                                                   uint32_t in_end, RunChainEnds chain,
+                                                                   uint32_t& in_ref, uint32_t& out_ref) {
   const uint8_t* ip = stream + in_ref;
   const uint8_t* const ip_end = stream + in_end;
+  const uint8_t* const chain_ip_end = stream + chain.in_end;
   uint8_t* op = decoded + out_ref;
+  // An address, not a pointer: the unchecked loop has no real bound here.
+  const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(decoded) + chain.out_end;
   const uint8_t* const gate_base = decoded + kTrevalinShortMatchBytes;
   bool intact = true;
   while (ip < ip_end) {
-    if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
-      if (static_cast<uint32_t>(op - decoded) >= kTrevalinLargestDistance) break;
-    }
     const uint32_t word = load32(ip);
     const uint32_t token_bytes = word & kTrevalinTagMask;
     if (token_bytes != 0) {
@@ -179,6 +190,10 @@ inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded, uin
       ip += token_bytes;
     } else {
       const uint32_t count = (word & 0xFF) >> kTrevalinCountShift;
+      if (count == kTrevalinMaxRunCount) [[unlikely]] {
+        FullRuns::move(ip, chain_ip_end, op, chain_op_end);
+        continue;
+      }
       copy_literal_block(op, ip + 1);
       op += count;
       ip += count + 1;
@@ -187,6 +202,46 @@ inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded, uin
   in_ref = static_cast<uint32_t>(ip - stream);
   out_ref = static_cast<uint32_t>(op - decoded);
   return intact;
+}
+
+#if QUELVORAN_DECODE_HAS_AVX2_PATH
+// The same stretch on the AVX2 path (trevalin_decode_avx2.cpp): the same
+// bytes, the same damage caught, the same in and out on return. REQUIRES:
+// decode_path_available(DecodePath::kAvx2).
+template <TrevalinStretchCheck kCheck>
+bool trevalin_decode_stretch_avx2(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
+                                  uint32_t& in_ref, uint32_t& out_ref);
+#endif
+
+// The stretch of the active decode path.
+template <TrevalinStretchCheck kCheck>
+inline bool trevalin_decode_stretch_dispatched(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
+                                               RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+#if QUELVORAN_DECODE_HAS_AVX2_PATH
+  if (active_decode_path() == DecodePath::kAvx2) {
+    return trevalin_decode_stretch_avx2<kCheck>(stream, decoded, in_end, chain, in_ref, out_ref);
+  }
+#endif
+  return trevalin_decode_stretch<kCheck>(stream, decoded, in_end, chain, in_ref, out_ref);
+}
+
+inline constexpr StretchLimits kTrevalinStretchLimits = {kStretchOutputRoom, kTrevalinMostDecodedPerStreamByte,
+                                                        kTrevalinLargestDistance};
+
+// Decodes from (in, out) in stretches, on the active decode path, while an
+// item can start below in_end and the room below output_limit allows; stops
+// at an item boundary with the rest left to careful items. Returns false on
+// a bad distance. Every block it moves lies in stream[0, in_end + 33) and
+// decoded[0, output_limit), so the caller needs no slack behind either
+// when in_end <= stream size - 32.
+// REQUIRES: out >= 8; in and out at an item boundary; in_end, output_limit
+// at most kMaxCheckedBytes.
+inline bool trevalin_decode_stretches(const uint8_t* stream, uint32_t in_end, uint8_t* decoded, uint32_t output_limit,
+                                      uint32_t& in, uint32_t& out) {
+  return decode_in_stretches<kTrevalinStretchLimits,
+                             trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapAndStart>,
+                             trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapOnly>>(
+      stream, in_end, decoded, output_limit, in, out);
 }
 
 // Decodes stream[0, stream_size) into decoded and returns the decoded length.
@@ -206,24 +261,17 @@ inline uint32_t trevalin_decode_loop(const uint8_t* stream, uint32_t stream_size
   uint32_t in = 0;
   uint32_t out = 0;
   if constexpr (!kCheckDamage) {
-    trevalin_decode_stretch<TrevalinStretchCheck::kTrusting>(stream, decoded, stream_size, in, out);
+    trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting>(stream, decoded, stream_size,
+                                                                        {stream_size, UINT32_MAX}, in, out);
     return out;
   } else {
     while (in < stream_size && out < kTrevalinShortMatchBytes) {
       if (!trevalin_decode_careful_item(stream, stream_size, decoded, output_limit, in, out)) return kDamagedStream;
     }
     const uint32_t fast_in_end = stream_size > kMaxItemStreamBytes ? stream_size - kMaxItemStreamBytes : 0;
-    // A stretch may use up to all the room left below the limit, so the room
-    // shrinks by a fixed share per stretch and a stream needs at most a few
-    // hundred of them.
-    while (in < fast_in_end && output_limit - out >= kStretchOutputRoom + kTrevalinMostDecodedPerStreamByte) {
-      const uint32_t room_end = in + (output_limit - out - kStretchOutputRoom) / kTrevalinMostDecodedPerStreamByte;
-      const uint32_t stretch_end = room_end < fast_in_end ? room_end : fast_in_end;
-      const bool intact =
-          out >= kTrevalinLargestDistance
-              ? trevalin_decode_stretch<TrevalinStretchCheck::kOverlapOnly>(stream, decoded, stretch_end, in, out)
-              : trevalin_decode_stretch<TrevalinStretchCheck::kOverlapAndStart>(stream, decoded, stretch_end, in, out);
-      if (!intact) [[unlikely]] return kDamagedStream;
+    if (out >= kTrevalinShortMatchBytes &&
+        !trevalin_decode_stretches(stream, fast_in_end, decoded, output_limit, in, out)) {
+      return kDamagedStream;
     }
     while (in < stream_size) {
       if (!trevalin_decode_careful_item(stream, stream_size, decoded, output_limit, in, out)) return kDamagedStream;

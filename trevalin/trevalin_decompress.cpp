@@ -15,3 +15,22 @@ uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input
   if (output_limit > kMaxDecodedBytes) output_limit = kMaxDecodedBytes;
   return trevalin_decode_loop<true>(input_buffer, input_size, output_buffer, output_limit);
 }
+
+uint64_t trevalin_decoded_length(const uint8_t* input_buffer, uint32_t input_size) {
+  uint64_t decoded = 0;
+  // 64-bit, so a damaged stream's last item cannot wrap the position.
+  uint64_t in = 0;
+  while (in < input_size) {
+    const uint32_t first = input_buffer[in];
+    const uint32_t token_bytes = first & kTrevalinTagMask;
+    if (token_bytes != 0) {
+      decoded += kTrevalinShortMatchBytes + 2 * (first & kTrevalinLongMatchBit);
+      in += token_bytes;
+    } else {
+      const uint32_t count = first >> kTrevalinCountShift;
+      decoded += count;
+      in += 1 + count;
+    }
+  }
+  return decoded;
+}

@@ -31,11 +31,14 @@ std::vector<const Engine*> chosen_engines(const BenchOptions& options) {
     return chosen;
   }
   for (const std::string& name : options.engine_names) {
+    // A name first: the public API's rows share their codec's cache tag,
+    // which then picks the codec's own row, the first with it.
     const Engine* match = nullptr;
     for (const Engine& engine : all_engines()) {
-      if (strcasecmp(name.c_str(), engine.name) == 0 || strcasecmp(name.c_str(), engine.cache_tag) == 0) {
-        match = &engine;
-      }
+      if (strcasecmp(name.c_str(), engine.name) == 0) match = &engine;
+    }
+    for (const Engine& engine : all_engines()) {
+      if (match == nullptr && strcasecmp(name.c_str(), engine.cache_tag) == 0) match = &engine;
     }
     if (match == nullptr) {
       std::string built;

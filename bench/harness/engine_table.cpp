@@ -7,6 +7,7 @@
 #include "driver/codec.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
+#include "quelvoran/quelvoran.h"
 #include "trevalin/trevalin.h"
 #include "bench/harness/peer_engines.h"
 
@@ -34,6 +35,16 @@ uint64_t quelvoran_decompress(const uint8_t* stream, uint64_t stream_size, uint8
   return decoded == kDamagedStream ? kEngineDamagedStream : decoded;
 }
 
+// The public decode, priced against the driver's layout above: the same
+// stream, decoded into exactly output_limit bytes, the slack behind the
+// buffers left unused.
+template <size_t (*public_decompress)(const void*, size_t, void*, size_t) noexcept>
+uint64_t quelvoran_public_decompress(const uint8_t* stream, uint64_t stream_size, uint8_t* output,
+                                     uint64_t output_limit) {
+  const size_t decoded = public_decompress(stream, stream_size, output, output_limit);
+  return quelvoran::is_error(decoded) ? kEngineDamagedStream : decoded;
+}
+
 uint64_t quelvoran_capacity(uint64_t input_size) {
   return compress_output_capacity(static_cast<uint32_t>(input_size));
 }
@@ -59,6 +70,11 @@ const Engine kEngines[] = {
      quelvoran_decompress<trevalin_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true},
     {"Morsquet", "morsquet", 0, quelvoran_compress<morsquet_compress, kMorsquetWorkspaceBytes>,
      quelvoran_decompress<morsquet_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true},
+    // The same encoder and cache tag: these rows reuse the stream above.
+    {"Trevalin api", "trevalin", 0, quelvoran_compress<trevalin_compress, kTrevalinWorkspaceBytes>,
+     quelvoran_public_decompress<quelvoran::trevalin::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true},
+    {"Morsquet api", "morsquet", 0, quelvoran_compress<morsquet_compress, kMorsquetWorkspaceBytes>,
+     quelvoran_public_decompress<quelvoran::morsquet::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true},
 #if QUELVORAN_BENCH_HAVE_LZ4
     {"lz4 1", "lz4-1", 0, lz4_compress, lz4_decompress, lz4_capacity, kLz4MaxInputBytes, true},
     {"lz4hc 9", "lz4hc-9", 9, lz4_compress, lz4_decompress, lz4_capacity, kLz4MaxInputBytes, true},

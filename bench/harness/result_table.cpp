@@ -20,10 +20,10 @@ std::string csv_field(const std::string& text) {
 }  // namespace
 
 void print_result_table(std::FILE* out, std::span<const BenchRow> rows) {
-  std::fprintf(out, "%-16s %-9s %11s %11s %7s %14s %12s %12s %9s  %s\n", "File", "Engine", "Bytes", "Stream",
+  std::fprintf(out, "%-16s %-12s %11s %11s %7s %14s %12s %12s %9s  %s\n", "File", "Engine", "Bytes", "Stream",
                "Ratio", "Compress KB/s", "Decode MB/s", "memcpy MB/s", "% memcpy", "Note");
   for (const BenchRow& row : rows) {
-    std::fprintf(out, "%-16s %-9s %11" PRIu64, row.file_label.c_str(), row.engine_name.c_str(), row.input_bytes);
+    std::fprintf(out, "%-16s %-12s %11" PRIu64, row.file_label.c_str(), row.engine_name.c_str(), row.input_bytes);
     if (row.measured) {
       std::fprintf(out, " %11" PRIu64 " %7.3f %14.1f %12.1f %12.1f %8.1f%%", row.stream_bytes, compression_ratio(row),
                    compress_kilobytes_per_second(row), decompress_megabytes_per_second(row),

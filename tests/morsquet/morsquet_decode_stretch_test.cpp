@@ -2,7 +2,10 @@
 // From there on no 16-bit distance can reach before the output's start, so
 // the decoder's stretches test only that a distance is at least 8; these
 // cases hold that stage, and the hand-over to it, to the same verdicts as
-// the careful items and the early stretches.
+// the careful items and the early stretches. The full runs before them are
+// chains of full runs, which leave the stretch's own bounds for the
+// decode's, so the chains' exits, at the stream's end and at the limit, are
+// cases here too. Every case runs on each decode path the processor has.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "driver/codec.h"
 #include "tests/morsquet/morsquet_test_codec.h"
+#include "tests/support/decode_paths.h"
 #include "tests/support/stream_builders.h"
 
 namespace {
@@ -53,7 +57,13 @@ std::vector<ValidCase> valid_cases() {
     crossing.insert(crossing.end(), copied.begin(), copied.end());
   }
   const Bytes crossing_then_far = join({crossing, copy_of(crossing, 65535)});
+  const Bytes chain_then_short = join({full_runs_output(40), letters(30), full_runs_output(2)});
   return {
+      {"ChainLeftAtAShortRunAndAToken",
+       join({full_runs(40), literal_run(letters(30)), full_runs(2), morsquet_token(33), kTail}),
+       join({chain_then_short, copy_of(chain_then_short, 33), kTailOutput})},
+      // Careful items take the stream's last 31 bytes after the chain.
+      {"ChainUpToTheStreamsEnd", full_runs(kWindowRuns), window},
       {"LargestDistanceOnceTheWindowIsFull", join({full_runs(kWindowRuns), morsquet_token(65535), kTail}),
        join({window, copy_of(window, 65535), kTailOutput})},
       {"SmallestDistanceOnceTheWindowIsFull", join({full_runs(kWindowRuns), morsquet_token(9), kTail}),
@@ -67,6 +77,9 @@ std::vector<ValidCase> valid_cases() {
 class MorsquetWindowFullValid : public testing::TestWithParam<ValidCase> {};
 
 TEST_P(MorsquetWindowFullValid, DecodesByteForByteCheckedAndUnchecked) {
+  for (const DecodePath path : runnable_decode_paths()) {
+    SCOPED_TRACE(decode_path_name(path));
+    const ScopedDecodePath on_path(path);
   const ValidCase& c = GetParam();
   const uint32_t limit = static_cast<uint32_t>(c.decoded.size());
   const DecodeResult checked = decode_guarded(c.stream, limit);
@@ -75,6 +88,7 @@ TEST_P(MorsquetWindowFullValid, DecodesByteForByteCheckedAndUnchecked) {
   const DecodeResult unchecked = decode_unchecked_guarded(c.stream, limit);
   EXPECT_EQ(unchecked.length, limit);
   EXPECT_EQ(unchecked.output, c.decoded);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MorsquetWindowFullValid, testing::ValuesIn(valid_cases()),
@@ -83,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MorsquetWindowFullValid, testing::ValuesIn(valid
 struct DamagedCase {
   std::string name;
   Bytes stream;
+  uint32_t output_limit = 1u << 20;
 };
 
 std::vector<DamagedCase> damaged_cases() {
@@ -96,13 +111,20 @@ std::vector<DamagedCase> damaged_cases() {
        join({full_runs(kNearlyWindowRuns), morsquet_token(65101), kTail})},
       {"DistanceOneAfterCrossingTheWindow",
        join({full_runs(kNearlyWindowRuns), repeated(morsquet_token(9), 100), morsquet_token(1), kTail})},
+      {"FullRunCutOffAfterAChain", join({full_runs(100), Bytes{0xF8}, letters(30)})},
+      {"ChainOneByteBeyondTheLimit", join({full_runs(100), kTail}), 100 * 31 + 62 - 1},
+      {"ChainFarBeyondTheLimit", join({full_runs(400), kTail}), 100 * 31},
   };
 }
 
 class MorsquetWindowFullDamaged : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(MorsquetWindowFullDamaged, IsReportedWithoutReachingOutsideTheBuffers) {
-  EXPECT_EQ(decode_guarded(GetParam().stream, 1u << 20).length, kDamagedStream);
+  for (const DecodePath path : runnable_decode_paths()) {
+    SCOPED_TRACE(decode_path_name(path));
+    const ScopedDecodePath on_path(path);
+    EXPECT_EQ(decode_guarded(GetParam().stream, GetParam().output_limit).length, kDamagedStream);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MorsquetWindowFullDamaged, testing::ValuesIn(damaged_cases()),

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/codec.h"
+#include "morsquet/morsquet.h"
 #include "tests/morsquet/morsquet_test_codec.h"
 #include "tests/support/stream_builders.h"
 
@@ -126,5 +127,29 @@ TEST_P(MorsquetDamagedStream, IsReportedWithoutReachingOutsideTheBuffers) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MorsquetDamagedStream, testing::ValuesIn(damaged_cases()),
                          [](const auto& test_info) { return test_info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// What the driver makes resident: the items' decoded sizes, read from their
+// first bytes, for sound streams and for a damaged one's cut-off last item.
+TEST(MorsquetDecodedLength, AddsUpTheItemsFirstBytesSay) {
+  const struct {
+    const char* name;
+    Bytes stream;
+    uint64_t decoded_length;
+  } cases[] = {
+      {"empty stream", {}, 0},
+      {"run, token, run", join({literal_run("ABCDEFGHZ"), morsquet_token(9), literal_run("0123456789")}), 27},
+      {"count-0 header", {0x00, 0x08, 'z'}, 1},
+      {"run cut off by the end counts whole", {0xF8, 'a', 'b'}, 31},
+      {"token cut off by the end counts whole", join({literal_run("ABCDEFGHZ"), {0x09}}), 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(morsquet_decoded_length(c.stream.data(), static_cast<uint32_t>(c.stream.size())), c.decoded_length);
+  }
+}
 
 }  // namespace

@@ -2,7 +2,10 @@
 // loop's stretches rather than by its careful edges. A stretch tests only a
 // match's distance and relies on its precomputed bounds for the rest, so
 // every damage the careful items catch must be caught there too, and the
-// benchmark's unchecked loop must decode valid streams identically.
+// benchmark's unchecked loop must decode valid streams identically. Chains
+// of full runs leave the stretch's own bounds for the decode's, so their
+// entries and exits, at the stream's end and at the limit, are cases here.
+// Every case runs on each decode path the processor has.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "driver/buffer_layout.h"
+#include "tests/support/decode_paths.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/stream_builders.h"
 #include "tests/trevalin/trevalin_guarded_codec.h"
@@ -90,10 +94,33 @@ ValidCase past_largest_distance_case(const char* name, uint32_t prefix_matches, 
   return {name, join({prefix.stream, token, kTail}), join({prefix.decoded, kTailOutput}), limit};
 }
 
+// runs full runs of letters, and their output.
+Bytes full_runs(uint32_t runs) { return repeated(literal_run(letters(31)), runs); }
+Bytes full_runs_output(uint32_t runs) { return repeated(letters(31), runs); }
+
 std::vector<ValidCase> valid_cases() {
   const Bytes last8 = slice(kPrefixOutput, 302, 8);
   const Bytes fastest = run_then_fastest_matches(500);
+  const Bytes chain_output = join({kPrefixOutput, full_runs_output(40)});
+  // A full run whose header has bit 2 set: still 31 literals, but not a
+  // header the chain goes on through.
+  const Bytes odd_full_run = join({Bytes{0xFC}, letters(31, 'A')});
   return {
+      {"ChainOfFullRunsThenAMatchIntoIt", join({kPrefix, full_runs(40), trevalin_token(2, 100, 16), kTail}),
+       join({chain_output, slice(chain_output, chain_output.size() - 100, 16), kTailOutput}), 5000},
+      {"ChainLeftAtAFullRunWithBitTwo", join({kPrefix, full_runs(3), odd_full_run, full_runs(3), kTail}),
+       join({kPrefixOutput, full_runs_output(3), letters(31, 'A'), full_runs_output(3), kTailOutput}), 5000},
+      {"ChainLeftAtAShortRunAndAToken",
+       join({kPrefix, full_runs(5), literal_run(letters(30)), full_runs(2), trevalin_token(1, 31, 8), kTail}),
+       join({kPrefixOutput, full_runs_output(5), letters(30), full_runs_output(2), slice(letters(31), 0, 8),
+             kTailOutput}),
+       5000},
+      // The chain reaches the stream's last 32 bytes, which careful items take.
+      {"ChainUpToTheStreamsEnd", join({kPrefix, full_runs(60)}), join({kPrefixOutput, full_runs_output(60)}), 5000},
+      // The output limit is exactly the decoded length, so the chain stops
+      // 32 bytes short of it, and the limit's careful items finish.
+      {"ChainUpToTheLimit", join({kPrefix, full_runs(60), kTail}),
+       join({kPrefixOutput, full_runs_output(60), kTailOutput}), 310 + 60 * 31 + 62},
       {"DistanceEqualsDecodedBytes", join({kPrefix, trevalin_token(3, 310, 16), kTail}),
        join({kPrefixOutput, slice(kPrefixOutput, 0, 16), kTailOutput}), 1000},
       // Distance 8 with 16 bytes reads what its first move has just written.
@@ -118,6 +145,9 @@ std::vector<ValidCase> valid_cases() {
 class TrevalinStretchValid : public testing::TestWithParam<ValidCase> {};
 
 TEST_P(TrevalinStretchValid, DecodesByteForByteCheckedAndUnchecked) {
+  for (const DecodePath path : runnable_decode_paths()) {
+    SCOPED_TRACE(decode_path_name(path));
+    const ScopedDecodePath on_path(path);
   const ValidCase& c = GetParam();
   const Decoded checked = decode_guarded(c.stream, c.output_limit);
   ASSERT_NE(checked.result, kDamagedStream);
@@ -130,6 +160,7 @@ TEST_P(TrevalinStretchValid, DecodesByteForByteCheckedAndUnchecked) {
   Bytes unchecked;
   EXPECT_EQ(decode_unchecked_guarded(c.stream, c.output_limit, unchecked), checked.result);
   EXPECT_EQ(unchecked, checked.bytes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TrevalinStretchValid, testing::ValuesIn(valid_cases()),
@@ -155,6 +186,10 @@ std::vector<DamagedCase> damaged_cases() {
       {"FastestMatchesFarBeyondTheLimit", join({run_then_fastest_matches(5000), kTail}), 31 + 2500 * 16},
       {"RunOneByteBeyondTheLimit", join({kPrefix, kTail}), 310 + 62 - 1},
       {"RunCutOffAfterAStretch", join({kPrefix, Bytes{0xF8}, letters(5)}), 1000},
+      {"FullRunCutOffAfterAChain", join({kPrefix, full_runs(60), Bytes{0xF8}, letters(30)}), 5000},
+      {"ChainOneByteBeyondTheLimit", join({kPrefix, full_runs(60), kTail}), 310 + 60 * 31 + 62 - 1},
+      {"ChainFarBeyondTheLimit", join({kPrefix, full_runs(200), kTail}), 310 + 60 * 31},
+      {"DistanceSevenRightAfterAChain", join({kPrefix, full_runs(40), trevalin_token(1, 7, 8), kTail}), 5000},
       {"TokenCutOffAfterAStretch", join({kPrefix, Bytes{0x53, 0x00}}), 1000},
       {"DistanceSevenOncePastTheLargestDistance",
        join({fastest_prefix(kPastLargestDistance).stream, trevalin_token(1, 7, 8), kTail}), 4u << 20},
@@ -172,9 +207,13 @@ class TrevalinStretchDamaged : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(TrevalinStretchDamaged, IsReportedWithoutReachingOutsideTheBuffers) {
   const DamagedCase& c = GetParam();
-  // Both slack contents: zeros could complete a cut-off token into a valid one.
-  EXPECT_EQ(decode_guarded(c.stream, c.output_limit, 0x00).result, kDamagedStream);
-  EXPECT_EQ(decode_guarded(c.stream, c.output_limit, 0x5A).result, kDamagedStream);
+  for (const DecodePath path : runnable_decode_paths()) {
+    SCOPED_TRACE(decode_path_name(path));
+    const ScopedDecodePath on_path(path);
+    // Both slack contents: zeros could complete a cut-off token into a valid one.
+    EXPECT_EQ(decode_guarded(c.stream, c.output_limit, 0x00).result, kDamagedStream);
+    EXPECT_EQ(decode_guarded(c.stream, c.output_limit, 0x5A).result, kDamagedStream);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TrevalinStretchDamaged, testing::ValuesIn(damaged_cases()),

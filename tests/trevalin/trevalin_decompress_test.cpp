@@ -124,3 +124,30 @@ TEST(TrevalinDecompress, BlockSurplusStaysWithin32BytesOfTheDecodedEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the driver makes resident: the items' decoded sizes, read from their
+// first bytes, for sound streams and for a damaged one's cut-off last item.
+TEST(TrevalinDecodedLength, AddsUpTheItemsFirstBytesSay) {
+  const std::string ten = "abcdefghij";
+  const struct {
+    const char* name;
+    Bytes stream;
+    uint64_t decoded_length;
+  } cases[] = {
+      {"empty stream", {}, 0},
+      {"run, 1-byte token of 8", join({literal_run(ten), {0x51}}), 18},
+      {"16-byte tokens of every size", join({literal_run(ten), trevalin_token(1, 10, 16), trevalin_token(2, 20, 16),
+                                             trevalin_token(3, 30, 16)}), 58},
+      {"count-0 header and bit 2", {0x00, 0x0C, 'z'}, 1},
+      {"run cut off by the end counts whole", {0xF8, 'a', 'b'}, 31},
+      {"token cut off by the end counts whole", join({literal_run(ten), {0x47}}), 26},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(trevalin_decoded_length(c.stream.data(), static_cast<uint32_t>(c.stream.size())), c.decoded_length);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "library/compress_into.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/buffer_layout.h"
+#include "driver/progress_meter.h"
+#include "quelvoran/quelvoran.h"
+
+namespace quelvoran {
+
+static_assert(kMaxCompressInputSize == kMaxCompressInputBytes);
+static_assert(compress_bound(kMaxCompressInputSize) == worst_case_stream_bytes(kMaxCompressInputBytes));
+
+size_t compress_into(const Codec& codec, const void* src, size_t src_size, void* dst, size_t dst_capacity,
+                     void* workspace) noexcept {
+  if (src_size > kMaxCompressInputSize) return error_result(Error::kSourceTooLarge);
+  if (src_size == 0) return 0;  // the empty stream
+  const uint8_t* const input = static_cast<const uint8_t*>(src);
+  const uint32_t input_size = static_cast<uint32_t>(src_size);
+  const size_t bound = compress_bound(src_size);
+  // At most one allocation: the encoder's workspace unless the caller gave
+  // one, then the scratch stream when dst cannot take the worst case.
+  const bool direct = dst_capacity >= bound;
+  const size_t workspace_bytes = workspace == nullptr ? static_cast<size_t>(codec.workspace_bytes) : 0;
+  const size_t allocated_bytes = workspace_bytes + (direct ? 0 : bound);
+  uint8_t* const memory = allocated_bytes == 0 ? nullptr : static_cast<uint8_t*>(std::malloc(allocated_bytes));
+  if (allocated_bytes != 0 && memory == nullptr) return error_result(Error::kOutOfMemory);
+  uint8_t* const encoder_workspace = workspace == nullptr ? memory : static_cast<uint8_t*>(workspace);
+  uint8_t* const stream = direct ? static_cast<uint8_t*>(dst) : memory + workspace_bytes;
+  ProgressMeter silent(input_size, nullptr);
+  const uint32_t stream_bytes = codec.compress(input, input_size, stream, encoder_workspace, silent).bytes_written;
+  const bool fits = stream_bytes <= dst_capacity;
+  if (fits && !direct) std::memcpy(dst, stream, stream_bytes);
+  std::free(memory);
+  return fits ? stream_bytes : error_result(Error::kDestinationTooSmall);
+}
+
+}  // namespace quelvoran

@@ -1,0 +1,19 @@
+// Compression behind the public API, shared by both codecs.
+#pragma once
+
+#include <cstddef>
+
+#include "driver/codec.h"
+
+namespace quelvoran {
+
+// Runs the codec's encoder over src with no progress lines, in the caller's
+// workspace of Codec::workspace_bytes, or, when workspace is null, in one
+// allocated for the call. The encoders read only their
+// input and write only their stream, which is at most compress_bound bytes:
+// a destination that large takes the stream directly; a smaller one gets it
+// through a scratch stream of the bound, so a stream that fits still fits.
+size_t compress_into(const Codec& codec, const void* src, size_t src_size, void* dst, size_t dst_capacity,
+                     void* workspace) noexcept;
+
+}  // namespace quelvoran

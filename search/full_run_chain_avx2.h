@@ -1,0 +1,29 @@
+// The AVX2 path's mover for chains of full runs: each run's block is one
+// 32-byte load and store, where the portable mover's four 8-byte moves
+// become two 16-byte ones. On incompressible data that is about memcpy's
+// speed, against about 0.8 of it. Include only from files whose callers run
+// after the processor reported AVX2.
+#pragma once
+
+#include "search/decode_path.h"
+#include "search/full_run_chain.h"
+
+#if QUELVORAN_DECODE_HAS_AVX2_PATH
+
+#include <immintrin.h>
+
+#define QUELVORAN_DECODE_AVX2 __attribute__((target("avx2")))
+
+// As PortableFullRuns.
+struct Avx2FullRuns {
+  QUELVORAN_DECODE_AVX2 static void move(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op, uintptr_t op_end) {
+    do {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(op), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ip + 1)));
+      op += kFullRunLiterals;
+      ip += kFullRunStreamBytes;
+    } while (ip < ip_end && *ip == kFullRunHeader && reinterpret_cast<uintptr_t>(op) < op_end);
+  }
+};
+static_assert(kFullRunBlockBytes == sizeof(__m256i));
+
+#endif  // QUELVORAN_DECODE_HAS_AVX2_PATH
