@@ -398,9 +398,10 @@ inline typename Index::Record* match_index_find_at(Index& index, const MatchInde
 }
 
 // Every position enters and leaves: the usual filter of the three steps
-// below.
-inline bool match_index_every_position(uint32_t) { return true; }
-inline void match_index_no_report(uint32_t, MatchIndexInsertion) {}
+// below. Closures, not functions: a function reached the steps by
+// reference, as a pointer the compiler called at every position.
+inline constexpr auto match_index_every_position = [](uint32_t) { return true; };
+inline constexpr auto match_index_no_report = [](uint32_t, MatchIndexInsertion) {};
 
 // Step 1 of following the search: positions before window_start leave.
 // in_index(q) tells whether q entered. REQUIRES: window_start never
