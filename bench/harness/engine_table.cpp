@@ -1,10 +1,12 @@
 #include "bench/harness/engine_table.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
+#include "driver/huge_page_memory.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
 #include "quelvoran/quelvoran.h"
@@ -18,11 +20,16 @@ namespace {
 template <CompressFunction codec_compress, uint64_t kWorkspaceBytes>
 uint64_t quelvoran_compress(const uint8_t* input, uint64_t input_size, uint8_t* output, int /*level*/,
                             std::FILE* progress) {
-  // Allocated once per process, as the driver does once per run.
-  static std::vector<uint8_t> workspace(kWorkspaceBytes);
+  // Allocated once per process, as the driver does once per run, and as it
+  // does on huge pages where the system offers them: the encoders read their
+  // index at random, and the programs' figures are what this row stands for.
+  static uint8_t* const workspace = allocate_huge_page_memory(kWorkspaceBytes);
+  if (workspace == nullptr) {
+    std::printf("Quelvoran: no memory for %llu bytes.\n", static_cast<unsigned long long>(kWorkspaceBytes));
+    std::exit(13);
+  }
   ProgressMeter meter(static_cast<uint32_t>(input_size), progress);
-  const CodecStats stats =
-      codec_compress(input, static_cast<uint32_t>(input_size), output, workspace.data(), meter);
+  const CodecStats stats = codec_compress(input, static_cast<uint32_t>(input_size), output, workspace, meter);
   return stats.bytes_written;
 }
 
