@@ -1,10 +1,18 @@
 // The Trevalin stretch on the AVX2 path: the portable item loop, with chains
-// of full literal runs moved by Avx2FullRuns.
+// of full literal runs moved by Avx2FullRuns and each token cut from its word
+// by one BMI2 bzhi, where the portable shift takes four steps on the way from
+// the loaded word to the match's source address (about 5% on text).
 //
 // The item loop itself stays scalar. A two-pass form that found every item
 // start with byte shuffles and then copied with no branch on the kind was
-// slower on text than this loop: its copies wait on recently stored output
-// as this loop's do, and the scan came on top of them.
+// slower on text than this loop, twice over: the scan of a block's starts
+// alone (16 bytes at a time, blocks side by side, eight to a batch) took
+// about 40% of this loop's whole time, and the copy loop over the found
+// starts, with or without a branch on the kind, about 90% more. Match
+// sources are not the limit: copying every match from near, cached output
+// instead measured the same. What bounds this loop is the chain from one
+// item's first byte to the next item's and the kind branch; the two-pass
+// form trades them for more instructions per item than they cost.
 #include "trevalin/trevalin_decode_loop.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
@@ -13,10 +21,17 @@
 
 namespace {
 
+struct Bmi2TokenReader {
+  QUELVORAN_DECODE_AVX2 static uint32_t token_of(uint32_t word, uint32_t token_bytes) {
+    return _bzhi_u32(word, 8 * token_bytes);
+  }
+};
+
 template <TrevalinStretchCheck kCheck>
 QUELVORAN_DECODE_AVX2 bool decode_stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
                                           uint32_t& in_ref, uint32_t& out_ref) {
-  return trevalin_decode_stretch<kCheck, Avx2FullRuns>(stream, decoded, in_end, chain, in_ref, out_ref);
+  return trevalin_decode_stretch<kCheck, Avx2FullRuns, Bmi2TokenReader>(stream, decoded, in_end, chain, in_ref,
+                                                                        out_ref);
 }
 
 }  // namespace

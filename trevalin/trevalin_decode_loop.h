@@ -84,6 +84,12 @@ inline uint32_t trevalin_token_of(uint32_t word, uint32_t token_bytes) {
   return word & (0xFFFFFFu >> (24 - 8 * token_bytes));
 }
 
+// How a stretch cuts a token from its loaded word: the portable shift here,
+// one BMI2 instruction on the AVX2 path.
+struct PortableTokenReader {
+  static uint32_t token_of(uint32_t word, uint32_t token_bytes) { return trevalin_token_of(word, token_bytes); }
+};
+
 // Decodes the item at stream[in] with every check, for the edges of the
 // stream and of the output where a stretch cannot be made safe; advances in
 // and out, or returns false for a damaged item, leaving them unchanged.
@@ -155,9 +161,10 @@ static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount &&
 // one. Returns false on a bad distance, with in and out at that token;
 // otherwise in may end past in_end, at the end of a chain of full runs.
 // FullRuns moves the chains (PortableFullRuns, or the AVX2 path's wider
-// moves). Always inlined, so that the AVX2 path's copy is compiled for AVX2
-// as a whole and its run mover joins the loop instead of being called.
-template <TrevalinStretchCheck kCheck, class FullRuns = PortableFullRuns>
+// moves) and TokenReader cuts the tokens. Always inlined, so that the AVX2
+// path's copy is compiled for AVX2 as a whole and its helpers join the loop
+// instead of being called.
+template <TrevalinStretchCheck kCheck, class FullRuns = PortableFullRuns, class TokenReader = PortableTokenReader>
 __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded,
                                                                    uint32_t in_end, RunChainEnds chain,
                                                                    uint32_t& in_ref, uint32_t& out_ref) {
@@ -173,7 +180,7 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
     const uint32_t word = load32(ip);
     const uint32_t token_bytes = word & kTrevalinTagMask;
     if (token_bytes != 0) {
-      const uint32_t token = trevalin_token_of(word, token_bytes);
+      const uint32_t token = TokenReader::token_of(word, token_bytes);
       const uint32_t distance = token >> kTrevalinDistanceShift;
       bool bad = false;
       if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
