@@ -189,9 +189,10 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
   bool intact = true;
   uint64_t word = ip < ip_end ? load64(ip) : 0;
   while (ip < ip_end) {
-    const uint32_t token_bytes = static_cast<uint32_t>(word) & kTrevalinTagMask;
+    // 64-bit, as the pointer it advances: no zero-extension on the chain.
+    const uint64_t token_bytes = word & kTrevalinTagMask;
     if (token_bytes != 0) {
-      const uint32_t token = TokenReader::token_of(static_cast<uint32_t>(word), token_bytes);
+      const uint32_t token = TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes));
       const uint32_t distance = token >> kTrevalinDistanceShift;
       bool bad = false;
       if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
@@ -204,7 +205,7 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
         break;
       }
       copy_match_block(op, op - distance);
-      op += kTrevalinShortMatchBytes + 2 * (token & kTrevalinLongMatchBit);
+      op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
       const uint64_t loaded = load64(ip);
       ip += token_bytes;
       word = loaded >> (8 * token_bytes);
