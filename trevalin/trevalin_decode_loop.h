@@ -84,10 +84,12 @@ inline uint32_t trevalin_token_of(uint32_t word, uint32_t token_bytes) {
   return word & (0xFFFFFFu >> (24 - 8 * token_bytes));
 }
 
-// How a stretch cuts a token from its loaded word: the portable shift here,
-// one BMI2 instruction on the AVX2 path.
+// How a stretch cuts a token and a run's count from its loaded word: the
+// portable shifts here, one BMI instruction each on the AVX2 path.
 struct PortableTokenReader {
   static uint32_t token_of(uint32_t word, uint32_t token_bytes) { return trevalin_token_of(word, token_bytes); }
+  // A literal run's count, from the word whose low byte is its header.
+  static uint64_t count_of(uint64_t word) { return (word & 0xFF) >> kTrevalinCountShift; }
 };
 
 // Decodes the item at stream[in] with every check, for the edges of the
@@ -210,13 +212,15 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
       ip += token_bytes;
       word = loaded >> (8 * token_bytes);
     } else {
-      const uint32_t count = static_cast<uint32_t>(word & 0xFF) >> kTrevalinCountShift;
+      const uint64_t count = TokenReader::count_of(word);
       if (count == kTrevalinMaxRunCount) [[unlikely]] {
         FullRuns::move(ip, chain_ip_end, op, chain_op_end);
       } else {
-        copy_literal_block(op, ip + 1);
+        // The next item is one add from the count, the +1 off the chain.
+        const uint8_t* const literals = ip + 1;
+        copy_literal_block(op, literals);
         op += count;
-        ip += count + 1;
+        ip = literals + count;
       }
       if (ip >= ip_end) break;
       word = load64(ip);
