@@ -17,6 +17,12 @@
 // are there.
 #define QUELVORAN_DECODE_AVX2 __attribute__((target("avx2,bmi,bmi2")))
 
+// For the stretch functions: their loops are short enough that where they
+// fall against the fetch blocks moved both decoders by up to 5% between
+// builds that differed only elsewhere; a fixed start keeps the figures
+// comparable from build to build.
+#define QUELVORAN_DECODE_HOT_LOOP __attribute__((aligned(64)))
+
 // As PortableFullRuns.
 struct Avx2FullRuns {
   QUELVORAN_DECODE_AVX2 static void move(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op, uintptr_t op_end) {

@@ -32,7 +32,7 @@ struct Bmi2TokenReader {
 };
 
 template <TrevalinStretchCheck kCheck>
-QUELVORAN_DECODE_AVX2 bool decode_stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
+QUELVORAN_DECODE_AVX2 QUELVORAN_DECODE_HOT_LOOP bool decode_stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
                                           uint32_t& in_ref, uint32_t& out_ref) {
   return trevalin_decode_stretch<kCheck, Avx2FullRuns, Bmi2TokenReader>(stream, decoded, in_end, chain, in_ref,
                                                                         out_ref);
