@@ -16,6 +16,25 @@
 // instead measured the same. What bounds this loop is the chain from one
 // item's first byte to the next item's and the kind branch; the two-pass
 // form trades them for more instructions per item than they cost.
+//
+// Other forms that did not pay, each against this loop in one run:
+// - Branch-free items (the next item's word, the advances and the block's
+//   source chosen by conditional moves): the item walk alone ran 12% faster
+//   than this loop's, but the moves then cost far more than the kind branch
+//   saved, 0.85 of LZ4 against 0.93 on source text. A block longer than a
+//   match, or a store to an address chosen late, leaves bytes that a near
+//   match's loads cannot take from the store buffer.
+// - Branch-free successors with the copies still under the kind branch:
+//   0.83 against 0.93; the extra work lands on every item.
+// - A batch of (source, destination) pairs listed by a branch-free walk,
+//   then moved as 32-byte blocks: about half this loop's speed.
+// - One 16-byte move per match where the distance allows: 0.81 against
+//   0.93; a load spanning two earlier 8-byte stores waits for both.
+// - A branch on the 3-byte token with a constant advance: faster only on
+//   inputs under 1.9 MiB, whose tokens are all 3 bytes; on larger ones the
+//   size branch mispredicts (0.74 against 0.86).
+// - The token width in bits computed once, for the cut (64-bit bzhi) and
+//   the shift: about 15% slower in one run; not examined further.
 #include "trevalin/trevalin_decode_loop.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
