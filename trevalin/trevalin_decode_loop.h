@@ -194,6 +194,8 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
     // 64-bit, as the pointer it advances: no zero-extension on the chain.
     const uint64_t token_bytes = word & kTrevalinTagMask;
     if (token_bytes != 0) {
+      // First in the item, so the load ports take it ahead of the copy's.
+      const uint64_t loaded = load64(ip);
       const uint32_t token = TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes));
       const uint32_t distance = token >> kTrevalinDistanceShift;
       bool bad = false;
@@ -208,7 +210,6 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
       }
       copy_match_block(op, op - distance);
       op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
-      const uint64_t loaded = load64(ip);
       ip += token_bytes;
       word = loaded >> (8 * token_bytes);
     } else {
