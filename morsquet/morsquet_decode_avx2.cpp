@@ -1,5 +1,12 @@
 // The Morsquet stretch on the AVX2 path: the portable item loop, with chains
-// of full literal runs moved by Avx2FullRuns.
+// of full literal runs moved by Avx2FullRuns and each run's count cut by one
+// BMI1 bextr, which with the run's first literal as the base leaves two
+// steps from the header to the next item's address (up to 6% on the corpus).
+//
+// Carrying the item's 8 bytes from a match to the next item, as the
+// Trevalin stretch does, did not pay here: a match's successor is 2 bytes
+// on whatever the token holds, so its load is off the chain already, and
+// the cut measured 3 to 8% slower.
 //
 // The item loop itself stays scalar. A two-pass form that found every item
 // start with byte shuffles and then copied with no branch on the kind was
@@ -13,10 +20,14 @@
 
 namespace {
 
+struct Bmi1CountReader {
+  QUELVORAN_DECODE_AVX2 static uint64_t count_of(uint32_t word) { return _bextr_u32(word, kMorsquetCountShift, 5); }
+};
+
 template <MorsquetStretchCheck kCheck>
-QUELVORAN_DECODE_AVX2 bool decode_stretch(const uint8_t* input, uint8_t* output, uint32_t in_end, RunChainEnds chain,
+QUELVORAN_DECODE_AVX2 QUELVORAN_DECODE_HOT_LOOP bool decode_stretch(const uint8_t* input, uint8_t* output, uint32_t in_end, RunChainEnds chain,
                                           uint32_t& in_ref, uint32_t& out_ref) {
-  return morsquet_decode_stretch<kCheck, Avx2FullRuns>(input, output, in_end, chain, in_ref, out_ref);
+  return morsquet_decode_stretch<kCheck, Avx2FullRuns, Bmi1CountReader>(input, output, in_end, chain, in_ref, out_ref);
 }
 
 }  // namespace

@@ -86,7 +86,13 @@ static_assert(kFullRunHeader == kMorsquetFullRunHeader && kFullRunLiterals == kM
 // FullRuns moves the chains (the portable moves, or the AVX2 path's wider
 // ones). Always inlined, so that the AVX2 path's copy is compiled for AVX2
 // as a whole and its run mover joins the loop instead of being called.
-template <MorsquetStretchCheck kCheck, class FullRuns = PortableFullRuns>
+// A run's count from the 16-bit word whose low byte is its header: the
+// portable shift, or one BMI1 bextr on the AVX2 path.
+struct PortableCountReader {
+  static uint64_t count_of(uint32_t word) { return (word & 0xFF) >> kMorsquetCountShift; }
+};
+
+template <MorsquetStretchCheck kCheck, class FullRuns = PortableFullRuns, class CountReader = PortableCountReader>
 __attribute__((always_inline)) inline bool morsquet_decode_stretch(const uint8_t* input, uint8_t* output,
                                                                    uint32_t in_end, RunChainEnds chain,
                                                                    uint32_t& in_ref, uint32_t& out_ref) {
@@ -120,10 +126,12 @@ __attribute__((always_inline)) inline bool morsquet_decode_stretch(const uint8_t
         FullRuns::move(ip, chain_ip_end, op, chain_op_end);
         continue;
       }
-      const uint32_t count = header >> kMorsquetCountShift;
-      morsquet_copy32(op, ip + 1);
+      const uint64_t count = CountReader::count_of(w);
+      // The next item is one add from the count, the +1 off the chain.
+      const uint8_t* const literals = ip + 1;
+      morsquet_copy32(op, literals);
       op += count;
-      ip += count + 1;
+      ip = literals + count;
     }
   }
   in_ref = static_cast<uint32_t>(ip - input);

@@ -14,9 +14,9 @@ bool decode_path_available(DecodePath path) {
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
   if (path == DecodePath::kAvx2) {
     // Also true only when the operating system saves the 256-bit registers.
-    // The path's token cuts are BMI2 instructions.
+    // The path's token and count cuts are BMI1 and BMI2 instructions.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
   }
 #endif
   return false;

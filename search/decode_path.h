@@ -1,5 +1,5 @@
 // Which decode stretch both decoders run, chosen once per process by what
-// the processor offers: the AVX2 path (AVX2 and BMI2) where it runs, else
+// the processor offers: the AVX2 path (AVX2, BMI1 and BMI2) where it runs, else
 // the portable one.
 // Both paths decode every stream to the same bytes and report the same
 // damage; only the speed differs.

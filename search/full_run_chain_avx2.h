@@ -2,7 +2,7 @@
 // 32-byte load and store, where the portable mover's four 8-byte moves
 // become two 16-byte ones. On incompressible data that is about memcpy's
 // speed, against about 0.8 of it. Include only from files whose callers run
-// after the processor reported AVX2 and BMI2 (decode_path_available).
+// after the processor reported AVX2, BMI1 and BMI2 (decode_path_available).
 #pragma once
 
 #include "search/decode_path.h"
@@ -12,9 +12,16 @@
 
 #include <immintrin.h>
 
-// The AVX2 path's functions may use BMI2 as well: every processor with AVX2
-// but a few has it, and the path is only chosen where both are there.
-#define QUELVORAN_DECODE_AVX2 __attribute__((target("avx2,bmi2")))
+// The AVX2 path's functions may use BMI1 and BMI2 as well: every processor
+// with AVX2 but a few has them, and the path is only chosen where all three
+// are there.
+#define QUELVORAN_DECODE_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+
+// For the stretch functions: their loops are short enough that where they
+// fall against the fetch blocks moved both decoders by up to 5% between
+// builds that differed only elsewhere; a fixed start keeps the figures
+// comparable from build to build.
+#define QUELVORAN_DECODE_HOT_LOOP __attribute__((aligned(64)))
 
 // As PortableFullRuns.
 struct Avx2FullRuns {

@@ -84,10 +84,12 @@ inline uint32_t trevalin_token_of(uint32_t word, uint32_t token_bytes) {
   return word & (0xFFFFFFu >> (24 - 8 * token_bytes));
 }
 
-// How a stretch cuts a token from its loaded word: the portable shift here,
-// one BMI2 instruction on the AVX2 path.
+// How a stretch cuts a token and a run's count from its loaded word: the
+// portable shifts here, one BMI instruction each on the AVX2 path.
 struct PortableTokenReader {
   static uint32_t token_of(uint32_t word, uint32_t token_bytes) { return trevalin_token_of(word, token_bytes); }
+  // A literal run's count, from the word whose low byte is its header.
+  static uint64_t count_of(uint64_t word) { return (word & 0xFF) >> kTrevalinCountShift; }
 };
 
 // Decodes the item at stream[in] with every check, for the edges of the
@@ -161,9 +163,20 @@ static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount &&
 // one. Returns false on a bad distance, with in and out at that token;
 // otherwise in may end past in_end, at the end of a chain of full runs.
 // FullRuns moves the chains (PortableFullRuns, or the AVX2 path's wider
-// moves) and TokenReader cuts the tokens. Always inlined, so that the AVX2
-// path's copy is compiled for AVX2 as a whole and its helpers join the loop
-// instead of being called.
+// moves) and TokenReader cuts the tokens and counts. Always inlined, so that
+// the AVX2 path's copy is compiled for AVX2 as a whole and its helpers join
+// the loop instead of being called.
+//
+// What bounds this loop is the chain from one item's first byte to the
+// next's. A load on it costs four cycles or more, so after a match the next
+// item's bytes are not loaded from its address but cut out of the match's
+// own 8-byte load by one shift: the chain per match is an AND, the shift
+// count and the shift, and the reload of the 8 bytes at the new item, whose
+// address is known a cycle after the tag, runs beside it. After a literal
+// run the next item is loaded where the run ends, only once the loop knows
+// it starts inside the stretch, so no load reaches past the block the run
+// itself read. The word always holds at least the item's first 4 bytes:
+// 8 loaded, less at most 3 for the match cut off.
 template <TrevalinStretchCheck kCheck, class FullRuns = PortableFullRuns, class TokenReader = PortableTokenReader>
 __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded,
                                                                    uint32_t in_end, RunChainEnds chain,
@@ -176,11 +189,14 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
   const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(decoded) + chain.out_end;
   const uint8_t* const gate_base = decoded + kTrevalinShortMatchBytes;
   bool intact = true;
+  uint64_t word = ip < ip_end ? load64(ip) : 0;
   while (ip < ip_end) {
-    const uint32_t word = load32(ip);
-    const uint32_t token_bytes = word & kTrevalinTagMask;
+    // 64-bit, as the pointer it advances: no zero-extension on the chain.
+    const uint64_t token_bytes = word & kTrevalinTagMask;
     if (token_bytes != 0) {
-      const uint32_t token = TokenReader::token_of(word, token_bytes);
+      // First in the item, so the load ports take it ahead of the copy's.
+      const uint64_t loaded = load64(ip);
+      const uint32_t token = TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes));
       const uint32_t distance = token >> kTrevalinDistanceShift;
       bool bad = false;
       if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
@@ -193,17 +209,22 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
         break;
       }
       copy_match_block(op, op - distance);
-      op += kTrevalinShortMatchBytes + 2 * (token & kTrevalinLongMatchBit);
+      op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
       ip += token_bytes;
+      word = loaded >> (8 * token_bytes);
     } else {
-      const uint32_t count = (word & 0xFF) >> kTrevalinCountShift;
+      const uint64_t count = TokenReader::count_of(word);
       if (count == kTrevalinMaxRunCount) [[unlikely]] {
         FullRuns::move(ip, chain_ip_end, op, chain_op_end);
-        continue;
+      } else {
+        // The next item is one add from the count, the +1 off the chain.
+        const uint8_t* const literals = ip + 1;
+        copy_literal_block(op, literals);
+        op += count;
+        ip = literals + count;
       }
-      copy_literal_block(op, ip + 1);
-      op += count;
-      ip += count + 1;
+      if (ip >= ip_end) break;
+      word = load64(ip);
     }
   }
   in_ref = static_cast<uint32_t>(ip - stream);

@@ -136,6 +136,24 @@ TEST(PublicDecode, LongStreamsDecodeAtTheExactSize) {
   }
 }
 
+// A run whose header lies just inside the bulk path's reach and whose
+// literals end 2 bytes before the stream's: whatever the loop reads ahead
+// for the item behind it must stop at the stream's end, with no slack to
+// absorb an 8-byte load there. Room to spare in the destination keeps the
+// run inside the bulk path rather than the exact loop.
+TEST(PublicDecode, ARunEndingNearTheStreamsEndIsReadNoFurther) {
+  const Bytes letters = distinct_bytes(0x41, 10);
+  const Bytes literals = distinct_bytes(0x20, 30);
+  const Bytes stream = join({literal_run(letters), literal_run(literals), literal_run("x")});
+  const Bytes expected = join({letters, literals, bytes_of("x")});
+  for (const PublicCodec* codec : {&kTrevalin, &kMorsquet}) {
+    SCOPED_TRACE(codec->name);
+    Bytes decoded;
+    ASSERT_EQ(decode_into(*codec, stream, expected.size() + 1000, &decoded), expected.size());
+    EXPECT_EQ(decoded, expected);
+  }
+}
+
 // Damage is reported as damage whatever the capacity, even where the
 // destination runs out before the decode reaches it.
 TEST(PublicDecode, DamagedStreamsAreDamagedAtEveryCapacity) {
