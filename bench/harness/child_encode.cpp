@@ -119,6 +119,13 @@ EncodeResult encode_in_child(const Engine& engine, const uint8_t* input, uint64_
     const int ready = ppoll(&watch, 1, wait_limit, nullptr);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) continue;  // the deadline test above ends the wait
+    // Lines read once the deadline has passed do not count, though this
+    // process may only have woken late: what a run measures must not hang
+    // on how the two processes were scheduled.
+    if (max_seconds > 0.0 && seconds_now() >= deadline) {
+      timed_out = true;
+      break;
+    }
     char text[4096];
     const ssize_t got = read(progress_pipe[0], text, sizeof text);
     if (got < 0 && errno == EINTR) continue;
@@ -141,9 +148,13 @@ EncodeResult encode_in_child(const Engine& engine, const uint8_t* input, uint64_
   std::memcpy(&report, report_page.bytes, sizeof report);
   unmap_shared_buffer(report_page);
   result.bytes_reached = progress_lines * kProgressStepBytes;
-  if (timed_out && report.encodes == 0) {
+  // A child the deadline caught may have finished an encode already, when
+  // this process woke late; only an encode that itself fit in the deadline
+  // counts as done.
+  const bool encoded_in_time = report.encodes > 0 && (!timed_out || report.best_seconds <= max_seconds);
+  if (timed_out && !encoded_in_time) {
     result.outcome = EncodeOutcome::kTimedOut;
-  } else if (report.encodes > 0 && (timed_out || (WIFEXITED(status) && WEXITSTATUS(status) == 0))) {
+  } else if (encoded_in_time && (timed_out || (WIFEXITED(status) && WEXITSTATUS(status) == 0))) {
     result.outcome = EncodeOutcome::kFinished;
     result.stream_bytes = report.stream_bytes;
     result.best_seconds = report.best_seconds;
