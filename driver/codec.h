@@ -35,6 +35,10 @@ using DecompressFunction = uint32_t (*)(const uint8_t* input_buffer, uint32_t in
 // block moves' surplus. Reads only the items' first bytes.
 using DecodedLengthFunction = uint64_t (*)(const uint8_t* input_buffer, uint32_t input_size);
 
+// The leading bytes of the workspace that an encode of input_size bytes can
+// touch; nothing after them is read or written.
+using WorkspaceUsedFunction = uint64_t (*)(uint32_t input_size);
+
 struct Codec {
   const char* variant_name;  // shown in the banner: "Trevalin", "Morsquet"
   CompressFunction compress;
@@ -49,4 +53,7 @@ struct Codec {
   // The encoder's scratch memory, fixed by its window: the driver allocates
   // it with the buffers, before any work, and hands it to compress.
   uint64_t workspace_bytes = 0;
+  // How much of it an input needs, so that the driver makes only that much
+  // resident before the clock; without it the driver touches all of it.
+  WorkspaceUsedFunction workspace_used = nullptr;
 };

@@ -12,7 +12,7 @@
 #include "driver/memcpy_benchmark.h"
 #include "driver/messages.h"
 #include "driver/output_file.h"
-#include "driver/output_prefault.h"
+#include "driver/page_prefault.h"
 #include "driver/process_clock.h"
 #include "driver/progress_meter.h"
 #include "driver/rate_report.h"
@@ -48,7 +48,7 @@ CodecRun decompress_and_report(const Codec& codec, const uint8_t* input_buffer, 
   // this stream's items reach are touched: a bound from the stream's size
   // alone made 16 (Trevalin) or 4 (Morsquet) times the stream resident.
   if (codec.decoded_length != nullptr) {
-    prefault_output(output_buffer, reachable_output_bytes(codec.decoded_length(input_buffer, input_size)));
+    prefault_pages(output_buffer, reachable_output_bytes(codec.decoded_length(input_buffer, input_size)));
   }
   run.clock_start = wait_for_clock_tick();
   run.bytes_produced = codec.decompress(input_buffer, input_size, output_buffer);
@@ -68,6 +68,13 @@ CodecRun compress_and_report(const Codec& codec, const uint8_t* input_buffer, ui
                              uint8_t* output_buffer, uint8_t* workspace) {
   CodecRun run;
   ProgressMeter meter(input_size);
+  // Fresh pages, as for a decode: left untouched, the timed encode would pay
+  // the kernel for zeroing each one (more than half of a 1 MiB Trevalin run).
+  prefault_pages(output_buffer, compress_output_capacity(input_size));
+  if (workspace != nullptr) {
+    prefault_pages(workspace,
+                    codec.workspace_used != nullptr ? codec.workspace_used(input_size) : codec.workspace_bytes);
+  }
   run.clock_start = wait_for_clock_tick();
   const CodecStats stats = codec.compress(input_buffer, input_size, output_buffer, workspace, meter);
   run.bytes_produced = stats.bytes_written;

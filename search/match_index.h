@@ -37,6 +37,8 @@
 // full head, hence inside the window; the ring holds more slots than the
 // window has positions, and a slot is rewritten only when the position one
 // ring length later is inserted, after its predecessor has left the window.
+// (An input no shorter than its ring is needed for that: a ring at least as
+// long as the input never rewrites a slot at all.)
 //
 // Worst case per input position: one insertion and one removal (expected
 // O(1) probes each, since the load never exceeds one half), plus amortised

@@ -35,4 +35,5 @@ uint64_t trevalin_decoded_length(const uint8_t* input_buffer, uint32_t input_siz
 inline constexpr uint32_t kTrevalinMostDecodedPerStreamByte = 16;
 
 inline constexpr Codec kTrevalinCodec = {"Trevalin", trevalin_compress, trevalin_decompress, true,
-                                         trevalin_decoded_length, kTrevalinWorkspaceBytes};
+                                         trevalin_decoded_length, kTrevalinWorkspaceBytes,
+                                         trevalin_workspace_used_bytes};

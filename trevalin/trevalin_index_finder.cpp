@@ -1,6 +1,7 @@
 #include "trevalin/trevalin_index_finder.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "search/load_store.h"
 #include "trevalin/trevalin_format.h"
@@ -59,16 +60,41 @@ TrevalinMatch scan_near_tier(const uint8_t* input, uint32_t from, uint32_t posit
   return {kTrevalinShortMatchBytes, 1, position - c};
 }
 
+// Where each part of the finder lies for an input of input_size bytes.
+struct TrevalinWorkspaceLayout {
+  uint32_t table_slots;
+  uint32_t ring_slots;
+  uint64_t index16_offset;
+  uint64_t unindexed16_offset;
+  uint64_t used_bytes;
+};
+
+TrevalinWorkspaceLayout layout_for(uint32_t input_size) {
+  TrevalinWorkspaceLayout layout;
+  layout.table_slots = match_index_table_slots(std::min(input_size, kTrevalinWindowBytes), kTrevalinSlotsPerKey);
+  // An input no longer than the window never reuses a ring slot: a ring of
+  // one slot per position is enough.
+  layout.ring_slots = std::min(kTrevalinRingSlots, std::bit_ceil(std::max<uint32_t>(input_size, 1)));
+  layout.index16_offset = match_index_bytes<TrevalinIndex8>(layout.table_slots, layout.ring_slots);
+  layout.unindexed16_offset =
+      layout.index16_offset + match_index_bytes<TrevalinIndex16>(layout.table_slots, layout.ring_slots);
+  // The map keeps its full length and is indexed by kRingMask: only its
+  // first input_size bytes are reached.
+  layout.used_bytes = layout.unindexed16_offset + std::min(input_size, kTrevalinRingSlots);
+  return layout;
+}
+
 }  // namespace
 
+uint64_t trevalin_workspace_used_bytes(uint32_t input_size) { return layout_for(input_size).used_bytes; }
+
 TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t input_size) {
-  const uint32_t table_slots =
-      match_index_table_slots(std::min(input_size, kTrevalinWindowBytes), kTrevalinSlotsPerKey);
+  const TrevalinWorkspaceLayout layout = layout_for(input_size);
   TrevalinIndexFinder finder;
-  finder.index8 = match_index_attach<TrevalinIndex8>(workspace, table_slots, kTrevalinRingSlots);
-  finder.index16 = match_index_attach<TrevalinIndex16>(workspace + kTrevalinIndex8Bytes, table_slots,
-                                                       kTrevalinRingSlots);
-  finder.unindexed16 = workspace + kTrevalinIndex8Bytes + kTrevalinIndex16Bytes;
+  finder.index8 = match_index_attach<TrevalinIndex8>(workspace, layout.table_slots, layout.ring_slots);
+  finder.index16 = match_index_attach<TrevalinIndex16>(workspace + layout.index16_offset, layout.table_slots,
+                                                       layout.ring_slots);
+  finder.unindexed16 = workspace + layout.unindexed16_offset;
   finder.progress8 = match_index_progress_start();
   finder.progress16 = match_index_progress_start();
   finder.key_end = input_size >= kTrevalinLongMatchBytes ? input_size - kTrevalinLongMatchBytes + 1 : 0;

@@ -55,6 +55,12 @@ inline constexpr uint64_t kTrevalinIndex16Bytes =
 // And one byte per ring slot: which positions the 16-byte index leaves out.
 inline constexpr uint64_t kTrevalinWorkspaceBytes = kTrevalinIndex8Bytes + kTrevalinIndex16Bytes + kTrevalinRingSlots;
 
+// The leading part of the workspace an encode of input_size bytes uses: a
+// smaller input needs smaller tables and rings, laid out back to back from
+// the start, so that what it touches is one prefix the driver can make
+// resident before the clock.
+uint64_t trevalin_workspace_used_bytes(uint32_t input_size);
+
 struct TrevalinIndexFinder {
   TrevalinIndex8 index8;
   TrevalinIndex16 index16;

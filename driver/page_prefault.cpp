@@ -1,4 +1,4 @@
-#include "driver/output_prefault.h"
+#include "driver/page_prefault.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ uint64_t reachable_output_bytes(uint64_t decoded_length) {
                             kDecompressOutputBytes);
 }
 
-void prefault_output(uint8_t* buffer, uint64_t bytes) {
+void prefault_pages(uint8_t* buffer, uint64_t bytes) {
   // Volatile stores: nothing reads these zeros before the decoder overwrites
   // them, and the compiler must not drop them for that reason.
   volatile uint8_t* const pages = buffer;
