@@ -21,16 +21,11 @@
 #include "morsquet/morsquet_format.h"
 #include "morsquet/morsquet_window_index.h"
 
-// Four slots per key at most. (With 32-byte records and an 8 MiB table the
-// shorter probe runs measured 15% faster on text and 65% on random bytes
-// than two slots per key.)
-inline constexpr uint32_t kMorsquetSlotsPerKey = 4;
-inline constexpr uint64_t kMorsquetWorkspaceBytes =
-    window_index_bytes(match_index_table_slots(kMorsquetWindowBytes, kMorsquetSlotsPerKey));
+inline constexpr uint64_t kMorsquetWorkspaceBytes = window_index_bytes(window_index_buckets(kMorsquetWindowBytes));
 
 struct MorsquetIndexFinder {
   WindowIndex index;
-  MatchIndexProgress progress;
+  WindowProgress progress;
   uint32_t key_end;  // one past the last position with 8 bytes in the input
 };
 
