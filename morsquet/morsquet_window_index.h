@@ -326,7 +326,7 @@ inline uint32_t window_held_tag(const WindowIndex& index, const uint32_t (&ring)
 // leave, the keys up to key_end (exclusive) are hashed and their buckets
 // prefetched ahead, and every q with q + 8 <= position enters. REQUIRES:
 // position and window_start never decrease.
-inline void window_index_catch_up(WindowIndex& index, WindowProgress& progress, const uint8_t* input,
+[[gnu::always_inline]] inline void window_index_catch_up(WindowIndex& index, WindowProgress& progress, const uint8_t* input,
                                   uint32_t window_start, uint32_t position, uint32_t key_end) {
   const uint32_t leaving_prefetch_end = std::min(window_start + kWindowPrefetchAhead, progress.inserted);
   for (progress.leaving_hashed = std::max(progress.leaving_hashed, progress.removed);
