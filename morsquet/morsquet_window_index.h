@@ -24,7 +24,7 @@
 // - "No next run" is a head's own position (no run starts at or before its
 //   head), and a run start with no run after it links to itself. A head with
 //   no next run carries its position along as it steps.
-// The ring has exactly 65,536 slots: a slot is rewritten when the position
+// Each ring has exactly 65,536 slots: a slot is rewritten when the position
 // 65,536 later enters, and by then the one it held has left (the window is
 // 65,535 positions and a position enters 8 after it is searched).
 //
@@ -38,19 +38,19 @@
 // touches one line, and the four tags are compared at once instead of in a
 // probe loop whose exit the branch predictor cannot guess. A removal from a
 // bucket that was full pulls back the nearest key that lives further on and
-// needs the room (repair_after_removal); from any other bucket it just clears
+// needs the room (window_index_repair); from any other bucket it just clears
 // the tag.
 //
 // The tag. A bucket keeps the top 32 bits of each key's match_key_hash, the
 // lowest of them forced to 1 so that a zero tag marks an empty slot. The home
 // bucket is the tag's top bits, so moving keys never reads the input. The tag
 // is not a bijection of the key: a lookup whose tag matches compares the key
-// with the 8 bytes at the entry's tail, in the window and hot in the cache. A
+// with the 8 bytes at the entry's tail, in the window and so in the cache. A
 // removal needs no compare at all: the entry of the leaving position's key is
 // the one whose full head it is, and no two live entries share a full head.
 //
-// Bounds: as match_index.h, with buckets in place of slots (a bucket is full
-// with probability under 2% at one key per bucket on average). A removal
+// Bounds: as match_index.h, with buckets in place of slots (a bucket is full,
+// at one key per bucket on average, about one time in fifty). A removal
 // that moves the full head moves the near head at most once with it, and
 // both walks still pass each occurrence once; a tag match that is not the key
 // costs one compare.
@@ -153,7 +153,7 @@ inline uint32_t position_from(uint16_t stored, uint32_t window_start) {
   return window_start + static_cast<uint16_t>(stored - static_cast<uint16_t>(window_start));
 }
 
-// Where a key lives, or the empty slot where it would go (entry_tag 0).
+// Where a key lives, or the empty slot where it would go (its tag 0).
 struct WindowSlot {
   WindowBucket* bucket;
   uint32_t slot;
