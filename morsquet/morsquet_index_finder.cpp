@@ -4,34 +4,31 @@
 
 #include "morsquet/morsquet_match_finder.h"
 
-namespace {
-
-constexpr uint32_t kNearHead = 0;
-
-}  // namespace
-
 MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, uint32_t input_size) {
-  const uint32_t table_slots =
-      match_index_table_slots(std::min(input_size, kMorsquetWindowBytes), kMorsquetSlotsPerKey);
   MorsquetIndexFinder finder;
-  finder.index = match_index_attach<MorsquetIndex>(workspace, table_slots, kMorsquetRingSlots);
-  finder.progress = match_index_progress_start();
+  finder.index = window_index_attach(workspace, window_index_buckets(std::min(input_size, kMorsquetWindowBytes)));
+  finder.progress = window_progress_start();
   finder.key_end = input_size >= kMorsquetMatchBytes ? input_size - kMorsquetMatchBytes + 1 : 0;
   return finder;
 }
 
 uint32_t morsquet_find_match_indexed(MorsquetIndexFinder& finder, const uint8_t* input, uint32_t window_base,
                                      uint32_t position) {
-  match_index_catch_up(finder.index, finder.progress, input, window_base, position, finder.key_end);
-  MorsquetIndex::Record* record = match_index_find_at(finder.index, finder.progress, input, position);
-  if (record == nullptr) return kNoMorsquetMatch;
+  window_index_catch_up(finder.index, finder.progress, input, window_base, position, finder.key_end);
+  const uint32_t tag = window_held_tag(finder.index, finder.progress.tags, finder.progress.hashed, position, input);
+  const WindowSlot found = window_index_find(finder.index, input, window_base, load64(input + position), tag);
+  if (found.bucket->tags[found.slot] == 0) return kNoMorsquetMatch;
+  WindowEntry& entry = found.bucket->entries[found.slot];
   const uint32_t residue = position % kMorsquetMatchBytes;
+  // Distances from the 16-bit positions: every one held lies less than
+  // 65,536 back.
+  const uint16_t here = static_cast<uint16_t>(position);
   const uint32_t near_start = window_base + kMorsquetNearTierOffset;
-  if (record->tail >= near_start) {
-    const uint32_t found =
-        match_index_other_residue(match_index_leftmost(finder.index, *record, kNearHead, near_start), residue);
-    if (found != kNoPosition) return position - found;
+  if (position_from(entry.tail, window_base) >= near_start) {
+    const uint16_t at =
+        window_index_other_residue(window_index_leftmost(finder.index, entry, near_start, window_base), residue);
+    if ((at & 7u) != residue) return static_cast<uint16_t>(here - at);
   }
-  const uint32_t found = match_index_other_residue(record->full, residue);
-  return found != kNoPosition ? position - found : kNoMorsquetMatch;
+  const uint16_t at = window_index_other_residue(entry.full, residue);
+  return (at & 7u) != residue ? static_cast<uint16_t>(here - at) : kNoMorsquetMatch;
 }

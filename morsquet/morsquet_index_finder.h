@@ -1,6 +1,7 @@
 // The Morsquet match finder the product uses: the same distance as
 // morsquet_find_match_literal at every position, from an exact index of the
-// window (search/match_index.h) with its runs of equal position mod 8.
+// window (morsquet/morsquet_window_index.h) with its runs of equal position
+// mod 8.
 //
 // The literal form takes, in the nearest tier that has one, the leftmost
 // occurrence whose distance is not a multiple of 8, that is whose start
@@ -18,22 +19,13 @@
 #include <cstdint>
 
 #include "morsquet/morsquet_format.h"
-#include "search/match_index.h"
+#include "morsquet/morsquet_window_index.h"
 
-// Lazy head 0: the near tier.
-using MorsquetIndex = MatchIndex<8, 1, true, true>;
-
-inline constexpr uint32_t kMorsquetRingSlots = match_index_ring_slots(kMorsquetWindowBytes);
-// Four slots per key at most: the table (8 MiB) stays in the cache, where the
-// shorter probe runs measured 15% faster on text and 65% on random bytes
-// than two slots per key.
-inline constexpr uint32_t kMorsquetSlotsPerKey = 4;
-inline constexpr uint64_t kMorsquetWorkspaceBytes = match_index_bytes<MorsquetIndex>(
-    match_index_table_slots(kMorsquetWindowBytes, kMorsquetSlotsPerKey), kMorsquetRingSlots);
+inline constexpr uint64_t kMorsquetWorkspaceBytes = window_index_bytes(window_index_buckets(kMorsquetWindowBytes));
 
 struct MorsquetIndexFinder {
-  MorsquetIndex index;
-  MatchIndexProgress progress;
+  WindowIndex index;
+  WindowProgress progress;
   uint32_t key_end;  // one past the last position with 8 bytes in the input
 };
 

@@ -8,8 +8,12 @@
 // or before the needle. Keys are compared exactly (byte for byte in the
 // input, or for 8-byte keys through a stored hash that is a bijection of
 // them; the hash only picks the slot), so the answer is a left-to-right
-// scan's, never a near miss. With residue runs (Morsquet) it also gives the leftmost
-// occurrence whose distance from the needle is not a multiple of 8.
+// scan's, never a near miss. With residue runs it also gives the leftmost
+// occurrence whose distance from the needle is not a multiple of 8: what
+// Morsquet asks, which keeps this form in its own compact storage
+// (morsquet/morsquet_window_index.h: 16-bit positions, tags, buckets of one
+// cache line). Trevalin instantiates the index here without residue runs
+// and without stored hashes; those two options are no codec's any more.
 //
 // How. One record per live key in an open-addressed table (linear probing,
 // load at most one half, slots picked by a seeded multiplicative hash): the
@@ -79,8 +83,9 @@ struct RunHead {
 // Without it a probe compares the key with the bytes at the record's tail
 // and a deletion hashes those bytes again. The tail lies in the window: where
 // the table is far larger than the caches (Trevalin's), the smaller record
-// saves more misses than those reads cost; where the table stays in the
-// cache (Morsquet's), the stored hash is cheaper.
+// saves more misses than those reads cost. (The stored hash measured cheaper
+// for Morsquet's 8 MiB table of 32-byte records, which its 4 MiB table of
+// tags and 16-bit positions has since replaced.)
 template <bool kStored>
 struct StoredHash {
   uint64_t value;

@@ -93,4 +93,26 @@ TEST_P(MorsquetFinder, AnswersAsTheLiteralFinderFromEveryStartingPoint) {
 INSTANTIATE_TEST_SUITE_P(PlantedCopies, MorsquetFinder, testing::ValuesIn(finder_cases()),
                          [](const testing::TestParamInfo<FinderCase>& param_info) { return param_info.param.name; });
 
+// A table of 32 buckets, far fewer than any real input gets, holding up to
+// some 100 keys: buckets fill, keys live past their home bucket, and as the
+// stretches of each period leave the window their keys die, so removals
+// from full buckets move keys back. Every answer must still be the literal
+// finder's.
+TEST(MorsquetFinderCrowded, AnswersAsTheLiteralFinderWhileBucketsOverflow) {
+  Bytes input;
+  const uint32_t periods[] = {5, 7, 11, 13, 6, 9, 10, 12, 7, 5, 14, 9};
+  for (uint32_t i = 0; i < 12; ++i) {
+    const Bytes stretch = periodic_input(17000 + 977 * i, periods[i], 40 + i);
+    input.insert(input.end(), stretch.begin(), stretch.end());
+  }
+  const uint32_t size = static_cast<uint32_t>(input.size());
+  MorsquetIndexFinder finder = morsquet_index_finder_start(shared_codec_workspace(kMorsquetWorkspaceBytes), size);
+  finder.index = window_index_attach(shared_codec_workspace(kMorsquetWorkspaceBytes), 32);
+  for (uint32_t p = 0; p + 10 <= size; ++p) {
+    ASSERT_EQ(morsquet_find_match_indexed(finder, input.data(), morsquet_window_base(p), p),
+              morsquet_find_match_literal(input.data(), morsquet_window_base(p), p))
+        << "position " << p;
+  }
+}
+
 }  // namespace

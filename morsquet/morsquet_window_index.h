@@ -1,0 +1,359 @@
+// The exact index of every 8-byte string in Morsquet's 64 KiB window: what
+// search/match_index.h keeps with residue runs and one lazy tier, in 12-byte
+// entries grouped four to a cache line, and 16-bit rings.
+//
+// What it answers, and how, is what match_index.h describes (read its header
+// comment first): one entry per live key, a load of at most one quarter, the
+// newest occurrence (tail), a full head kept exact and a near head moved only
+// when asked, and the runs of equal position mod 8 linked from every head and
+// every run start. What differs is the storage.
+//
+// Positions as 16 bits. Every position the index holds lies in the window,
+// fewer than 65,536 positions ending before the searched one, so a position
+// is kept mod 65,536 and rebuilt against the window start (position_from).
+// Three invariants keep every stored position inside the window, which the
+// general index does not need:
+// - The near head never lies before the full head: when the full head moves
+//   on from a position the near head also holds, the near head moves with
+//   it. (The general index lets a near head lag far behind and brings it up
+//   when asked; a lagging 16-bit position would read as a newer one.)
+// - tail_run is the first occurrence of the tail's run still in the window:
+//   when the full head leaves the run start, the run start becomes the new
+//   full head. Only run starts' ring entries are ever read, so the link the
+//   next run writes at such a stand-in is harmless.
+// - "No next run" is a head's own position (no run starts at or before its
+//   head), and a run start with no run after it links to itself. A head with
+//   no next run carries its position along as it steps.
+// Each ring has exactly 65,536 slots: a slot is rewritten when the position
+// 65,536 later enters, and by then the one it held has left (the window is
+// 65,535 positions and a position enters 8 after it is searched).
+//
+// Buckets. A cache line holds four tags and their four entries; a key's home
+// bucket comes from its hash, and a key lives there unless the bucket was
+// full when it entered, in which case it lives in the first bucket after
+// with room. The invariant: every bucket from a key's home up to (not
+// including) the one it lives in is full. So a lookup reads the home bucket
+// and goes on only past a full one, which at a load of one quarter (one key
+// per bucket on average) is rare: nearly every lookup, insertion and removal
+// touches one line, and the four tags are compared at once instead of in a
+// probe loop whose exit the branch predictor cannot guess. A removal from a
+// bucket that was full pulls back the nearest key that lives further on and
+// needs the room (window_index_repair); from any other bucket it just clears
+// the tag.
+//
+// The tag. A bucket keeps the top 32 bits of each key's match_key_hash, the
+// lowest of them forced to 1 so that a zero tag marks an empty slot. The home
+// bucket is the tag's top bits, so moving keys never reads the input. The tag
+// is not a bijection of the key: a lookup whose tag matches compares the key
+// with the 8 bytes at the entry's tail, in the window and so in the cache. A
+// removal needs no compare at all: the entry of the leaving position's key is
+// the one whose full head it is, and no two live entries share a full head.
+//
+// Bounds: as match_index.h, with buckets in place of slots (a bucket is full,
+// at one key per bucket on average, about one time in fifty). A removal
+// that moves the full head moves the near head at most once with it, and
+// both walks still pass each occurrence once; a tag match that is not the key
+// costs one compare.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "search/load_store.h"
+#include "search/match_index.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+struct WindowHead {
+  uint16_t at;
+  uint16_t next_run;  // first occurrence of the run after at's; at itself if none
+};
+
+struct WindowEntry {
+  uint16_t tail;
+  uint16_t tail_run;  // first occurrence of the tail's run still in the window
+  WindowHead full;
+  WindowHead near;
+};
+
+inline constexpr uint32_t kWindowBucketSlots = 4;
+
+struct WindowBucket {
+  uint32_t tags[kWindowBucketSlots];  // 0: the slot is empty
+  WindowEntry entries[kWindowBucketSlots];
+};
+static_assert(sizeof(WindowBucket) == 64, "a bucket is one cache line");
+
+inline constexpr uint32_t kWindowRingSlots = 65536;
+
+struct WindowIndex {
+  WindowBucket* buckets;
+  uint16_t* next;      // ring: the next occurrence of the same key
+  uint16_t* next_run;  // ring: at a run start, the first of the next run
+  uint64_t seed;
+  uint32_t home_shift;  // of a tag: 32 - log2(bucket count)
+  uint32_t bucket_mask;
+};
+
+// Buckets for at most live_keys keys at once: one per key, at least 16.
+inline constexpr uint32_t window_index_buckets(uint32_t live_keys) {
+  return std::bit_ceil(std::max<uint32_t>(live_keys, 16));
+}
+
+inline constexpr size_t window_index_bytes(uint32_t buckets) {
+  return match_index_round_up(sizeof(WindowBucket) * size_t{buckets}) +
+         2 * match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots}) + kMatchIndexAlign;
+}
+
+// Lays the index over workspace (window_index_bytes of it) and empties the
+// table; the rings are written before they are read. buckets: a power of
+// two, at most 2^31 (the forced tag bit lies below the home bits).
+inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets) {
+  uint8_t* at = workspace + (kMatchIndexAlign - reinterpret_cast<uintptr_t>(workspace) % kMatchIndexAlign) %
+                                kMatchIndexAlign;
+  WindowIndex index;
+  index.buckets = reinterpret_cast<WindowBucket*>(at);
+  at += match_index_round_up(sizeof(WindowBucket) * size_t{buckets});
+  index.next = reinterpret_cast<uint16_t*>(at);
+  at += match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots});
+  index.next_run = reinterpret_cast<uint16_t*>(at);
+  index.seed = match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
+  index.home_shift = 32 - static_cast<uint32_t>(std::countr_zero(buckets));
+  index.bucket_mask = buckets - 1;
+  std::memset(index.buckets, 0, sizeof(WindowBucket) * size_t{buckets});
+  return index;
+}
+
+inline uint32_t window_key_tag(const WindowIndex& index, const uint8_t* key) {
+  return static_cast<uint32_t>(match_key_hash<8>(key, index.seed) >> 32) | 1;
+}
+
+inline uint32_t window_home(const WindowIndex& index, uint32_t tag) { return tag >> index.home_shift; }
+
+// Bit i set where tags[i] == tag, the four compared at once.
+inline uint32_t window_tag_mask(const WindowBucket& bucket, uint32_t tag) {
+#if defined(__SSE2__)
+  const __m128i tags = _mm_load_si128(reinterpret_cast<const __m128i*>(bucket.tags));
+  return static_cast<uint32_t>(
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(tags, _mm_set1_epi32(static_cast<int>(tag))))));
+#else
+  return static_cast<uint32_t>(bucket.tags[0] == tag) | static_cast<uint32_t>(bucket.tags[1] == tag) << 1 |
+         static_cast<uint32_t>(bucket.tags[2] == tag) << 2 | static_cast<uint32_t>(bucket.tags[3] == tag) << 3;
+#endif
+}
+
+// The position a stored one stands for. REQUIRES: it lies in
+// [window_start, window_start + 65,536).
+inline uint32_t position_from(uint16_t stored, uint32_t window_start) {
+  return window_start + static_cast<uint16_t>(stored - static_cast<uint16_t>(window_start));
+}
+
+// Where a key lives, or the empty slot where it would go (its tag 0).
+struct WindowSlot {
+  WindowBucket* bucket;
+  uint32_t slot;
+};
+
+// The slot of the key (its 8 bytes and its tag), or the first empty one
+// where it would go. window_start: no live tail lies before it.
+inline WindowSlot window_index_find(const WindowIndex& index, const uint8_t* input, uint32_t window_start,
+                                    uint64_t key, uint32_t tag) {
+  uint32_t b = window_home(index, tag);
+  for (;;) {
+    WindowBucket& bucket = index.buckets[b];
+    for (uint32_t match = window_tag_mask(bucket, tag); match != 0; match &= match - 1) {
+      const uint32_t slot = static_cast<uint32_t>(std::countr_zero(match));
+      if (load64(input + position_from(bucket.entries[slot].tail, window_start)) == key) return {&bucket, slot};
+    }
+    const uint32_t empty = window_tag_mask(bucket, 0);
+    if (empty != 0) return {&bucket, static_cast<uint32_t>(std::countr_zero(empty))};
+    b = (b + 1) & index.bucket_mask;
+  }
+}
+
+// A head one occurrence on. REQUIRES: head.at is not the tail. By value: a
+// head is stored whole, as one 4-byte write, so that reading it whole again
+// never waits on two 2-byte writes.
+inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
+  const uint16_t following = index.next[head.at];
+  if (following == head.next_run) {
+    head.next_run = index.next_run[following];
+  } else if (head.next_run == head.at) {
+    head.next_run = following;
+  }
+  head.at = following;
+  return head;
+}
+
+// Adds position q, whose key has the given tag. window_start: the first
+// position still in the window, at most q.
+inline void window_index_insert(WindowIndex& index, const uint8_t* input, uint32_t q, uint32_t window_start,
+                                uint32_t tag) {
+  const WindowSlot found = window_index_find(index, input, window_start, load64(input + q), tag);
+  WindowEntry& entry = found.bucket->entries[found.slot];
+  const uint16_t at = static_cast<uint16_t>(q);
+  if (found.bucket->tags[found.slot] == 0) {
+    found.bucket->tags[found.slot] = tag;
+    entry = {at, at, {at, at}, {at, at}};
+    index.next_run[at] = at;
+    return;
+  }
+  index.next[entry.tail] = at;
+  if (((entry.tail ^ at) & 7) != 0) {
+    // A new run begins at q: every head in the tail's run now has one after it.
+    index.next_run[entry.tail_run] = at;
+    index.next_run[at] = at;
+    if (entry.full.next_run == entry.full.at) entry.full.next_run = at;
+    if (entry.near.next_run == entry.near.at) entry.near.next_run = at;
+    entry.tail_run = at;
+  }
+  entry.tail = at;
+}
+
+// Bucket hole lost a key while it was full: keys living past it may rely on
+// it being full. Moves back, bucket by bucket, a key that needs the room (one
+// whose home is not between the hole and where it lives), until a bucket is
+// reached that was not full, past which no key relies on the ones before.
+[[gnu::noinline]] inline void window_index_repair(WindowIndex& index, uint32_t hole, uint32_t hole_slot) {
+  uint32_t b = hole;
+  for (;;) {
+    b = (b + 1) & index.bucket_mask;
+    WindowBucket& bucket = index.buckets[b];
+    uint32_t slot = 0;
+    for (; slot < kWindowBucketSlots; ++slot) {
+      const uint32_t tag = bucket.tags[slot];
+      if (tag == 0) continue;
+      // The distance from its home to b is at least the one from the hole:
+      // its home is the hole or before.
+      if (((b - window_home(index, tag)) & index.bucket_mask) >= ((b - hole) & index.bucket_mask)) break;
+    }
+    const bool was_full = window_tag_mask(bucket, 0) == 0;
+    if (slot < kWindowBucketSlots) {
+      index.buckets[hole].tags[hole_slot] = bucket.tags[slot];
+      index.buckets[hole].entries[hole_slot] = bucket.entries[slot];
+      bucket.tags[slot] = 0;
+      if (!was_full) return;
+      hole = b;
+      hole_slot = slot;
+    } else if (!was_full) {
+      return;
+    }
+  }
+}
+
+// Position q leaves the window. REQUIRES: q was inserted and every position
+// before q has left already.
+[[gnu::always_inline]] inline void window_index_remove(WindowIndex& index, uint32_t q, uint32_t tag) {
+  const uint16_t at = static_cast<uint16_t>(q);
+  // q is the oldest position held, so its key's full head is q.
+  uint32_t b = window_home(index, tag);
+  uint32_t slot;
+  for (;;) {
+    WindowBucket& bucket = index.buckets[b];
+    uint32_t match = window_tag_mask(bucket, tag);
+    while (match != 0 && bucket.entries[std::countr_zero(match)].full.at != at) match &= match - 1;
+    if (match != 0) {
+      slot = static_cast<uint32_t>(std::countr_zero(match));
+      break;
+    }
+    b = (b + 1) & index.bucket_mask;
+  }
+  WindowBucket& bucket = index.buckets[b];
+  WindowEntry& entry = bucket.entries[slot];
+  if (entry.tail != at) {
+    const WindowHead full = window_index_step(index, entry.full);
+    if (entry.near.at == at) entry.near = full;
+    entry.full = full;
+    if (entry.tail_run == at) entry.tail_run = entry.full.at;
+    return;
+  }
+  const bool was_full = window_tag_mask(bucket, 0) == 0;
+  bucket.tags[slot] = 0;
+  if (was_full) window_index_repair(index, b, slot);
+}
+
+// The near head, moved up to start. REQUIRES: the tail lies at or after start,
+// and start at or after window_start.
+inline WindowHead window_index_leftmost(const WindowIndex& index, WindowEntry& entry, uint32_t start,
+                                               uint32_t window_start) {
+  WindowHead head = entry.near;
+  if (position_from(head.at, window_start) < start) {
+    do head = window_index_step(index, head);
+    while (position_from(head.at, window_start) < start);
+    entry.near = head;
+  }
+  return head;
+}
+
+// The leftmost occurrence at or after head whose position mod 8 differs
+// from residue, as a stored position, or head.at if there is none (head.at's
+// own residue is then residue).
+inline uint16_t window_index_other_residue(const WindowHead& head, uint32_t residue) {
+  return (head.at & 7u) != residue ? head.at : head.next_run;
+}
+
+// How far the index has followed the search, as MatchIndexProgress: the tags
+// of the keys hashed ahead, and of those about to leave.
+inline constexpr uint32_t kWindowTagRing = 64;
+inline constexpr uint32_t kWindowPrefetchAhead = 32;
+static_assert(kWindowPrefetchAhead + 8 + 8 <= kWindowTagRing, "a tag must outlive a match's jump past it");
+
+struct WindowProgress {
+  uint32_t inserted;
+  uint32_t removed;
+  uint32_t hashed;
+  uint32_t leaving_hashed;
+  uint32_t tags[kWindowTagRing];
+  uint32_t leaving_tags[kWindowTagRing];
+};
+
+inline WindowProgress window_progress_start() { return {0, 0, 0, 0, {}, {}}; }
+
+// The tag of the key at q: from the ring when it is held there.
+inline uint32_t window_held_tag(const WindowIndex& index, const uint32_t (&ring)[kWindowTagRing],
+                                uint32_t held_end, uint32_t q, const uint8_t* input) {
+  return q < held_end && held_end - q <= kWindowTagRing ? ring[q % kWindowTagRing]
+                                                        : window_key_tag(index, input + q);
+}
+
+// Brings the index up to a search at position with the window starting at
+// window_start, as match_index_catch_up does: positions before window_start
+// leave, the keys up to key_end (exclusive) are hashed and their buckets
+// prefetched ahead, and every q with q + 8 <= position enters. REQUIRES:
+// position and window_start never decrease.
+[[gnu::always_inline]] inline void window_index_catch_up(WindowIndex& index, WindowProgress& progress, const uint8_t* input,
+                                  uint32_t window_start, uint32_t position, uint32_t key_end) {
+  const uint32_t leaving_prefetch_end = std::min(window_start + kWindowPrefetchAhead, progress.inserted);
+  for (progress.leaving_hashed = std::max(progress.leaving_hashed, progress.removed);
+       progress.leaving_hashed < leaving_prefetch_end; ++progress.leaving_hashed) {
+    const uint32_t tag = window_key_tag(index, input + progress.leaving_hashed);
+    progress.leaving_tags[progress.leaving_hashed % kWindowTagRing] = tag;
+    __builtin_prefetch(index.buckets + window_home(index, tag), 0, 3);
+  }
+  const uint32_t leaving_end = std::min(window_start, progress.inserted);
+  for (; progress.removed < leaving_end; ++progress.removed) {
+    const uint32_t q = progress.removed;
+    window_index_remove(index, q, window_held_tag(index, progress.leaving_tags, progress.leaving_hashed, q, input));
+  }
+  // Positions that left the window before the first search need neither.
+  if (progress.inserted < window_start) progress.removed = progress.inserted = window_start;
+
+  const uint32_t hash_end = std::min(position + kWindowPrefetchAhead, key_end);
+  for (progress.hashed = std::max(progress.hashed, progress.inserted); progress.hashed < hash_end;
+       ++progress.hashed) {
+    const uint32_t tag = window_key_tag(index, input + progress.hashed);
+    progress.tags[progress.hashed % kWindowTagRing] = tag;
+    __builtin_prefetch(index.buckets + window_home(index, tag), 0, 3);
+  }
+
+  const uint32_t insert_end = position >= 8 ? position - 7 : 0;
+  for (; progress.inserted < insert_end; ++progress.inserted) {
+    const uint32_t q = progress.inserted;
+    window_index_insert(index, input, q, window_start, window_held_tag(index, progress.tags, progress.hashed, q, input));
+  }
+}
