@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "bench/harness/stopwatch.h"
+#include "driver/page_prefault.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ constexpr uint64_t kProgressStepBytes = 65536;
   std::FILE* progress = fdopen(progress_fd, "w");
   if (progress == nullptr) _exit(2);
   ChildReport report = {0, 0.0, 0};
+  // The programs make their buffers resident before the clock; so does every
+  // row here, peers included, so that no first encode pays for page faults.
+  prefault_pages(output, engine.compress_capacity(input_size));
+  if (engine.prepare != nullptr) engine.prepare(input_size);
   double total = 0.0;
   do {
     const double start = seconds_now();

@@ -7,6 +7,7 @@
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "driver/huge_page_memory.h"
+#include "driver/page_prefault.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
 #include "quelvoran/quelvoran.h"
@@ -15,21 +16,35 @@
 
 namespace {
 
-// The Quelvoran codecs take 32-bit sizes and the driver's buffer layout; the
-// harness refuses inputs above max_input_bytes before they get here.
-template <CompressFunction codec_compress, uint64_t kWorkspaceBytes>
-uint64_t quelvoran_compress(const uint8_t* input, uint64_t input_size, uint8_t* output, int /*level*/,
-                            std::FILE* progress) {
-  // Allocated once per process, as the driver does once per run, and as it
-  // does on huge pages where the system offers them: the encoders read their
-  // index at random, and the programs' figures are what this row stands for.
-  static uint8_t* const workspace = allocate_huge_page_memory(kWorkspaceBytes);
+// Allocated once per process, as the driver does once per run, and as it
+// does on huge pages where the system offers them: the encoders read their
+// index at random, and the programs' figures are what this row stands for.
+template <const Codec& kCodec>
+uint8_t* quelvoran_workspace() {
+  static uint8_t* const workspace = allocate_huge_page_memory(kCodec.workspace_bytes);
   if (workspace == nullptr) {
-    std::printf("Quelvoran: no memory for %llu bytes.\n", static_cast<unsigned long long>(kWorkspaceBytes));
+    std::printf("Quelvoran: no memory for %llu bytes.\n", static_cast<unsigned long long>(kCodec.workspace_bytes));
     std::exit(13);
   }
+  return workspace;
+}
+
+// Makes resident what the driver makes resident before its clock.
+template <const Codec& kCodec>
+void quelvoran_prepare(uint64_t input_size) {
+  const uint32_t size = static_cast<uint32_t>(input_size);
+  prefault_pages(quelvoran_workspace<kCodec>(),
+                 kCodec.workspace_used != nullptr ? kCodec.workspace_used(size) : kCodec.workspace_bytes);
+}
+
+// The Quelvoran codecs take 32-bit sizes and the driver's buffer layout; the
+// harness refuses inputs above max_input_bytes before they get here.
+template <const Codec& kCodec>
+uint64_t quelvoran_compress(const uint8_t* input, uint64_t input_size, uint8_t* output, int /*level*/,
+                            std::FILE* progress) {
   ProgressMeter meter(static_cast<uint32_t>(input_size), progress);
-  const CodecStats stats = codec_compress(input, static_cast<uint32_t>(input_size), output, workspace, meter);
+  const CodecStats stats =
+      kCodec.compress(input, static_cast<uint32_t>(input_size), output, quelvoran_workspace<kCodec>(), meter);
   return stats.bytes_written;
 }
 
@@ -73,15 +88,17 @@ uint64_t memcpy_decompress(const uint8_t* stream, uint64_t stream_size, uint8_t*
 uint64_t memcpy_capacity(uint64_t input_size) { return input_size; }
 
 const Engine kEngines[] = {
-    {"Trevalin", "trevalin", 0, quelvoran_compress<trevalin_compress, kTrevalinWorkspaceBytes>,
-     quelvoran_decompress<trevalin_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true},
-    {"Morsquet", "morsquet", 0, quelvoran_compress<morsquet_compress, kMorsquetWorkspaceBytes>,
-     quelvoran_decompress<morsquet_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true},
+    {"Trevalin", "trevalin", 0, quelvoran_compress<kTrevalinCodec>, quelvoran_decompress<trevalin_decompress_limited>,
+     quelvoran_capacity, kMaxCompressInputBytes, true, quelvoran_prepare<kTrevalinCodec>},
+    {"Morsquet", "morsquet", 0, quelvoran_compress<kMorsquetCodec>, quelvoran_decompress<morsquet_decompress_limited>,
+     quelvoran_capacity, kMaxCompressInputBytes, true, quelvoran_prepare<kMorsquetCodec>},
     // The same encoder and cache tag: these rows reuse the stream above.
-    {"Trevalin api", "trevalin", 0, quelvoran_compress<trevalin_compress, kTrevalinWorkspaceBytes>,
-     quelvoran_public_decompress<quelvoran::trevalin::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true},
-    {"Morsquet api", "morsquet", 0, quelvoran_compress<morsquet_compress, kMorsquetWorkspaceBytes>,
-     quelvoran_public_decompress<quelvoran::morsquet::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true},
+    {"Trevalin api", "trevalin", 0, quelvoran_compress<kTrevalinCodec>,
+     quelvoran_public_decompress<quelvoran::trevalin::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true,
+     quelvoran_prepare<kTrevalinCodec>},
+    {"Morsquet api", "morsquet", 0, quelvoran_compress<kMorsquetCodec>,
+     quelvoran_public_decompress<quelvoran::morsquet::decompress>, quelvoran_capacity, kMaxCompressInputBytes, true,
+     quelvoran_prepare<kMorsquetCodec>},
 #if QUELVORAN_BENCH_HAVE_LZ4
     {"lz4 1", "lz4-1", 0, lz4_compress, lz4_decompress, lz4_capacity, kLz4MaxInputBytes, true},
     {"lz4hc 9", "lz4hc-9", 9, lz4_compress, lz4_decompress, lz4_capacity, kLz4MaxInputBytes, true},

@@ -27,6 +27,11 @@ using EngineDecompress = uint64_t (*)(const uint8_t* stream, uint64_t stream_siz
 // The output buffer compress needs for an input of input_size bytes.
 using EngineCapacity = uint64_t (*)(uint64_t input_size);
 
+// Readies what an engine's compress keeps between calls (the Quelvoran
+// encoders' workspace) for an input of input_size bytes, untimed, so that no
+// timed encode pays for the kernel's first touch of its pages.
+using EnginePrepare = void (*)(uint64_t input_size);
+
 struct Engine {
   const char* name;       // as printed: "Trevalin", "lz4 1"
   const char* cache_tag;  // file-name safe: "trevalin", "lz4-1"
@@ -36,6 +41,7 @@ struct Engine {
   EngineCapacity compress_capacity;
   uint64_t max_input_bytes;
   bool caches_streams;  // false where a stream costs nothing to remake (memcpy)
+  EnginePrepare prepare = nullptr;  // none: the engine keeps nothing between calls
 };
 
 std::span<const Engine> all_engines();
