@@ -23,25 +23,33 @@ constexpr uint32_t kRingMask = kTrevalinRingSlots - 1;
 void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base, uint32_t position) {
   uint8_t* const unindexed16 = finder.unindexed16;
   auto indexed16 = [unindexed16](uint32_t q) { return unindexed16[q & kRingMask] == 0; };
-  // Both leave before any position enters (see match_index_leave).
-  match_index_leave(finder.index8, finder.progress8, input, window_base, match_index_every_position);
-  match_index_leave(finder.index16, finder.progress16, input, window_base, indexed16);
+  if (finder.progress8.inserted < window_base) {
+    // The first search comes with the window past the input start: the
+    // positions before it never enter.
+    finder.progress8.inserted = finder.progress16.inserted = finder.swept = window_base;
+  }
+  if (window_base - finder.swept >= kTrevalinSweepStride) {
+    // Before any position enters, so that the sweep's bounds hold for it.
+    trevalin_sweep(finder.index8, input, window_base);
+    trevalin_sweep(finder.index16, input, window_base);
+    finder.swept = window_base;
+  }
   const uint32_t look_ahead_end = std::min(position + kMatchIndexPrefetchAhead, finder.key_end);
   match_index_look_ahead(finder.index8, finder.progress8, input, look_ahead_end);
   match_index_look_ahead(finder.index16, finder.progress16, input, look_ahead_end);
-  match_index_enter(finder.index8, finder.progress8, input, window_base, position, match_index_every_position,
+  trevalin_sweep_enter(finder.index8, finder.progress8, input, window_base, position, match_index_every_position,
                     [&](uint32_t q, MatchIndexInsertion insertion) {
                       unindexed16[q & kRingMask] = insertion.created ? 1 : 0;
                       const uint32_t first = insertion.only_earlier;
                       if (first == kNoPosition || unindexed16[first & kRingMask] == 0) return;
                       unindexed16[first & kRingMask] = 0;
                       if (first < finder.progress16.inserted) {
-                        match_index_insert(finder.index16, input, first, window_base,
+                        trevalin_sweep_insert(finder.index16, input, first, window_base,
                                            match_index_held_hash(finder.index16, finder.progress16.hashes,
                                                                  finder.progress16.hashed, first, input));
                       }
                     });
-  match_index_enter(finder.index16, finder.progress16, input, window_base, position, indexed16,
+  trevalin_sweep_enter(finder.index16, finder.progress16, input, window_base, position, indexed16,
                     match_index_no_report);
 }
 
@@ -71,8 +79,8 @@ struct TrevalinWorkspaceLayout {
 
 TrevalinWorkspaceLayout layout_for(uint32_t input_size) {
   TrevalinWorkspaceLayout layout;
-  layout.table_slots = match_index_table_slots(std::min(input_size, kTrevalinWindowBytes), kTrevalinSlotsPerKey);
-  // An input no longer than the window never reuses a ring slot: a ring of
+  layout.table_slots = trevalin_table_slots(std::min(input_size, kTrevalinSweepLiveKeys));
+  // An input no longer than the ring never reuses a ring slot: a ring of
   // one slot per position is enough.
   layout.ring_slots = std::min(kTrevalinRingSlots, std::bit_ceil(std::max<uint32_t>(input_size, 1)));
   layout.index16_offset = match_index_bytes<TrevalinIndex8>(layout.table_slots, layout.ring_slots);
@@ -97,6 +105,7 @@ TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t inp
   finder.unindexed16 = workspace + layout.unindexed16_offset;
   finder.progress8 = match_index_progress_start();
   finder.progress16 = match_index_progress_start();
+  finder.swept = 0;
   finder.key_end = input_size >= kTrevalinLongMatchBytes ? input_size - kTrevalinLongMatchBytes + 1 : 0;
   return finder;
 }
@@ -105,7 +114,8 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
                                           uint32_t position) {
   catch_up(finder, input, window_base, position);
   TrevalinIndex8::Record* record8 = match_index_find_at(finder.index8, finder.progress8, input, position);
-  if (record8 == nullptr) return {0, 0, 0};
+  if (record8 == nullptr || record8->tail < window_base) return {0, 0, 0};
+  trevalin_full_to_window(finder.index8, *record8, window_base);
 
   const uint32_t newest8 = record8->tail;
   const uint32_t near_start = window_base + kTrevalinNearTierStart;
@@ -129,6 +139,7 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
   }
   TrevalinIndex16::Record* record16 = match_index_find_at(finder.index16, finder.progress16, input, position);
   if (record16 != nullptr && record16->tail >= start) {
+    trevalin_full_to_window(finder.index16, *record16, window_base);
     const uint32_t first16 =
         head == kNoPosition ? record16->full.at : match_index_leftmost(finder.index16, *record16, head, start).at;
     return {kTrevalinLongMatchBytes, token_bytes, position - first16};
