@@ -68,6 +68,19 @@ TrevalinMatch scan_near_tier(const uint8_t* input, uint32_t from, uint32_t posit
   return {kTrevalinShortMatchBytes, 1, position - c};
 }
 
+// The leftmost occurrence at or after a tier's start, through its lazy head.
+// The mid tier's head never passes the short tier's answer (its start is
+// earlier, and a head stops at the first occurrence past its start), so a
+// short-tier walk begins at whichever of the two lies further on.
+// REQUIRES: as match_index_leftmost, the full head walked to the window.
+template <typename Index>
+uint32_t leftmost(const Index& index, typename Index::Record& record, uint32_t tier, uint32_t start) {
+  if (tier == kShortHead && record.lazy[kShortHead].at < record.lazy[kMidHead].at) {
+    record.lazy[kShortHead] = record.lazy[kMidHead];
+  }
+  return match_index_leftmost(index, record, tier, start).at;
+}
+
 // Where each part of the finder lies for an input of input_size bytes.
 struct TrevalinWorkspaceLayout {
   uint32_t table_slots;
@@ -141,10 +154,10 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
   if (record16 != nullptr && record16->tail >= start) {
     trevalin_full_to_window(finder.index16, *record16, window_base);
     const uint32_t first16 =
-        head == kNoPosition ? record16->full.at : match_index_leftmost(finder.index16, *record16, head, start).at;
+        head == kNoPosition ? record16->full.at : leftmost(finder.index16, *record16, head, start);
     return {kTrevalinLongMatchBytes, token_bytes, position - first16};
   }
   const uint32_t first8 =
-      head == kNoPosition ? record8->full.at : match_index_leftmost(finder.index8, *record8, head, start).at;
+      head == kNoPosition ? record8->full.at : leftmost(finder.index8, *record8, head, start);
   return {kTrevalinShortMatchBytes, token_bytes, position - first8};
 }
