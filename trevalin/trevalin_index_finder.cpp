@@ -37,20 +37,20 @@ void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window
   const uint32_t look_ahead_end = std::min(position + kMatchIndexPrefetchAhead, finder.key_end);
   match_index_look_ahead(finder.index8, finder.progress8, input, look_ahead_end);
   match_index_look_ahead(finder.index16, finder.progress16, input, look_ahead_end);
-  trevalin_sweep_enter(finder.index8, finder.progress8, input, window_base, position, match_index_every_position,
-                    [&](uint32_t q, MatchIndexInsertion insertion) {
-                      unindexed16[q & kRingMask] = insertion.created ? 1 : 0;
-                      const uint32_t first = insertion.only_earlier;
-                      if (first == kNoPosition || unindexed16[first & kRingMask] == 0) return;
-                      unindexed16[first & kRingMask] = 0;
-                      if (first < finder.progress16.inserted) {
-                        trevalin_sweep_insert(finder.index16, input, first, window_base,
-                                           match_index_held_hash(finder.index16, finder.progress16.hashes,
-                                                                 finder.progress16.hashed, first, input));
-                      }
-                    });
-  trevalin_sweep_enter(finder.index16, finder.progress16, input, window_base, position, indexed16,
-                    match_index_no_report);
+  trevalin_sweep_enter(finder.index8, finder.prev8, finder.progress8, input, window_base, position,
+                       match_index_every_position, [&](uint32_t q, MatchIndexInsertion insertion) {
+                         unindexed16[q & kRingMask] = insertion.created ? 1 : 0;
+                         const uint32_t first = insertion.only_earlier;
+                         if (first == kNoPosition || unindexed16[first & kRingMask] == 0) return;
+                         unindexed16[first & kRingMask] = 0;
+                         if (first < finder.progress16.inserted) {
+                           trevalin_sweep_insert(finder.index16, nullptr, input, first, window_base,
+                                                 match_index_held_hash(finder.index16, finder.progress16.hashes,
+                                                                       finder.progress16.hashed, first, input));
+                         }
+                       });
+  trevalin_sweep_enter(finder.index16, nullptr, finder.progress16, input, window_base, position, indexed16,
+                       match_index_no_report);
 }
 
 // The near tier, start by start: the leftmost 16-byte occurrence in [from,
@@ -68,23 +68,48 @@ TrevalinMatch scan_near_tier(const uint8_t* input, uint32_t from, uint32_t posit
   return {kTrevalinShortMatchBytes, 1, position - c};
 }
 
-// The leftmost occurrence at or after a tier's start, through its lazy head.
+// The leftmost occurrence at or after a tier's start. The lazy head walks
+// forward from the past, and a second walk goes back from the tail along
+// the previous-occurrence links, one step each in turn: the first to reach
+// the answer ends both, and the head keeps it. A head left far behind (its
+// tier not asked for this key in a long while) passes cold links, each a
+// dependent miss; the backward walk passes the tier's own occurrences,
+// recently written. Taking turns keeps the forward walk's bound: each step
+// back is paid for by a step forward.
 // The mid tier's head never passes the short tier's answer (its start is
 // earlier, and a head stops at the first occurrence past its start), so a
 // short-tier walk begins at whichever of the two lies further on.
-// REQUIRES: as match_index_leftmost, the full head walked to the window.
+// REQUIRES: record.tail >= start >= the window start, the full head walked
+// to the window.
 template <typename Index>
-uint32_t leftmost(const Index& index, typename Index::Record& record, uint32_t tier, uint32_t start) {
-  if (tier == kShortHead && record.lazy[kShortHead].at < record.lazy[kMidHead].at) {
-    record.lazy[kShortHead] = record.lazy[kMidHead];
+uint32_t leftmost(const Index& index, const uint32_t* prev, typename Index::Record& record, uint32_t tier,
+                  uint32_t start) {
+  typename Index::Head& head = record.lazy[tier];
+  if (tier == kShortHead && head.at < record.lazy[kMidHead].at) head = record.lazy[kMidHead];
+  if (head.at < record.full.at) head = record.full;
+  if (head.at >= start) return head.at;
+  uint32_t back = record.tail;
+  for (;;) {
+    const uint32_t forward = index.next[head.at & index.ring_mask];
+    if (forward >= start) {
+      head.at = forward;
+      return forward;
+    }
+    head.at = forward;
+    const uint32_t before = prev[back & index.ring_mask];
+    if (before == kNoPosition || before < start) {
+      head.at = back;
+      return back;
+    }
+    back = before;
   }
-  return match_index_leftmost(index, record, tier, start).at;
 }
 
 // Where each part of the finder lies for an input of input_size bytes.
 struct TrevalinWorkspaceLayout {
   uint32_t table_slots;
   uint32_t ring_slots;
+  uint64_t prev8_offset;
   uint64_t index16_offset;
   uint64_t unindexed16_offset;
   uint64_t used_bytes;
@@ -96,7 +121,9 @@ TrevalinWorkspaceLayout layout_for(uint32_t input_size) {
   // An input no longer than the ring never reuses a ring slot: a ring of
   // one slot per position is enough.
   layout.ring_slots = std::min(kTrevalinRingSlots, std::bit_ceil(std::max<uint32_t>(input_size, 1)));
-  layout.index16_offset = match_index_bytes<TrevalinIndex8>(layout.table_slots, layout.ring_slots);
+  layout.prev8_offset = match_index_bytes<TrevalinIndex8>(layout.table_slots, layout.ring_slots);
+  layout.index16_offset =
+      layout.prev8_offset + match_index_round_up(sizeof(uint32_t) * uint64_t{layout.ring_slots});
   layout.unindexed16_offset =
       layout.index16_offset + match_index_bytes<TrevalinIndex16>(layout.table_slots, layout.ring_slots);
   // The map keeps its full length and is indexed by kRingMask: only its
@@ -115,6 +142,7 @@ TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t inp
   finder.index8 = match_index_attach<TrevalinIndex8>(workspace, layout.table_slots, layout.ring_slots);
   finder.index16 = match_index_attach<TrevalinIndex16>(workspace + layout.index16_offset, layout.table_slots,
                                                        layout.ring_slots);
+  finder.prev8 = reinterpret_cast<uint32_t*>(workspace + layout.prev8_offset);
   finder.unindexed16 = workspace + layout.unindexed16_offset;
   finder.progress8 = match_index_progress_start();
   finder.progress16 = match_index_progress_start();
@@ -154,10 +182,10 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
   if (record16 != nullptr && record16->tail >= start) {
     trevalin_full_to_window(finder.index16, *record16, window_base);
     const uint32_t first16 =
-        head == kNoPosition ? record16->full.at : leftmost(finder.index16, *record16, head, start);
+        head == kNoPosition ? record16->full.at : match_index_leftmost(finder.index16, *record16, head, start).at;
     return {kTrevalinLongMatchBytes, token_bytes, position - first16};
   }
   const uint32_t first8 =
-      head == kNoPosition ? record8->full.at : leftmost(finder.index8, *record8, head, start);
+      head == kNoPosition ? record8->full.at : leftmost(finder.index8, finder.prev8, *record8, head, start);
   return {kTrevalinShortMatchBytes, token_bytes, position - first8};
 }

@@ -61,8 +61,14 @@ inline constexpr uint64_t kTrevalinIndex8Bytes =
     match_index_bytes<TrevalinIndex8>(trevalin_table_slots(kTrevalinSweepLiveKeys), kTrevalinRingSlots);
 inline constexpr uint64_t kTrevalinIndex16Bytes =
     match_index_bytes<TrevalinIndex16>(trevalin_table_slots(kTrevalinSweepLiveKeys), kTrevalinRingSlots);
+// For the 8-byte index a ring of links back (see leftmost in
+// trevalin_index_finder.cpp): the 16-byte index's walks are fewer and
+// shorter, and measured no faster with one.
+inline constexpr uint64_t kTrevalinPrevRingBytes =
+    match_index_round_up(sizeof(uint32_t) * uint64_t{kTrevalinRingSlots});
 // And one byte per ring slot: which positions the 16-byte index leaves out.
-inline constexpr uint64_t kTrevalinWorkspaceBytes = kTrevalinIndex8Bytes + kTrevalinIndex16Bytes + kTrevalinRingSlots;
+inline constexpr uint64_t kTrevalinWorkspaceBytes =
+    kTrevalinIndex8Bytes + kTrevalinPrevRingBytes + kTrevalinIndex16Bytes + kTrevalinRingSlots;
 
 // The leading part of the workspace an encode of input_size bytes uses: a
 // smaller input needs smaller tables and rings, laid out back to back from
@@ -76,6 +82,7 @@ struct TrevalinIndexFinder {
   MatchIndexProgress progress8;
   MatchIndexProgress progress16;
   uint32_t swept;  // the window start at the last sweep
+  uint32_t* prev8;       // ring: the previous occurrence of the same 8 bytes
   uint8_t* unindexed16;  // ring: 1 where the 16-byte index leaves the position out
   uint32_t key_end;  // one past the last position with 16 bytes in the input
 };

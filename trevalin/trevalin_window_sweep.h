@@ -52,13 +52,16 @@ inline void trevalin_full_to_window(const Index& index, typename Index::Record& 
 
 // match_index_insert for a table that may hold dead records: a dead one is
 // the key's record started anew, and a live one's full head is brought to
-// the window before the one-occurrence test.
+// the window before the one-occurrence test. prev: nullptr, or a second
+// ring, of links to the previous occurrence of the same key (kNoPosition:
+// none), on the index's ring mask.
 template <typename Index>
-inline MatchIndexInsertion trevalin_sweep_insert(Index& index, const uint8_t* input, uint32_t q,
+inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, const uint8_t* input, uint32_t q,
                                                  uint32_t window_start, uint64_t hash) {
   typename Index::Record& record = index.slots[match_index_slot(index, input, input + q, hash)];
   index.next[q & index.ring_mask] = kNoPosition;
   if (record.tail == kNoPosition || record.tail < window_start) {
+    if (prev != nullptr) prev[q & index.ring_mask] = kNoPosition;
     record.tail = q;
     record.full = {q};
     for (auto& head : record.lazy) head = {q};
@@ -67,6 +70,7 @@ inline MatchIndexInsertion trevalin_sweep_insert(Index& index, const uint8_t* in
   trevalin_full_to_window(index, record, window_start);
   const MatchIndexInsertion found = {false, record.full.at == record.tail ? record.tail : kNoPosition};
   index.next[record.tail & index.ring_mask] = q;
+  if (prev != nullptr) prev[q & index.ring_mask] = record.tail;
   record.tail = q;
   return found;
 }
@@ -110,13 +114,13 @@ void trevalin_sweep(Index& index, const uint8_t* input, uint32_t window_start) {
 
 // Step 3 of match_index.h's catch-up, with trevalin_sweep_insert.
 template <typename Index, typename Enters, typename Report>
-void trevalin_sweep_enter(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t window_start,
-                          uint32_t position, Enters&& enters, Report&& report) {
+void trevalin_sweep_enter(Index& index, uint32_t* prev, MatchIndexProgress& progress, const uint8_t* input,
+                          uint32_t window_start, uint32_t position, Enters&& enters, Report&& report) {
   const uint32_t insert_end = position >= Index::kKeyLength ? position - Index::kKeyLength + 1 : 0;
   for (; progress.inserted < insert_end; ++progress.inserted) {
     const uint32_t q = progress.inserted;
     if (!enters(q)) continue;
-    report(q, trevalin_sweep_insert(index, input, q, window_start,
+    report(q, trevalin_sweep_insert(index, prev, input, q, window_start,
                                     match_index_held_hash(index, progress.hashes, progress.hashed, q, input)));
   }
 }
