@@ -65,7 +65,7 @@ inline constexpr uint64_t kTrevalinIndex16Bytes =
 // trevalin_index_finder.cpp): the 16-byte index's walks are fewer and
 // shorter, and measured no faster with one.
 inline constexpr uint64_t kTrevalinPrevRingBytes =
-    match_index_round_up(sizeof(uint32_t) * uint64_t{kTrevalinRingSlots});
+    match_index_round_up(sizeof(uint32_t) * uint64_t{kTrevalinRingSlots}) + kMatchIndexAlign;
 // And one byte per ring slot: which positions the 16-byte index leaves out.
 inline constexpr uint64_t kTrevalinWorkspaceBytes =
     kTrevalinIndex8Bytes + kTrevalinPrevRingBytes + kTrevalinIndex16Bytes + kTrevalinRingSlots;
