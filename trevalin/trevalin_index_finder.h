@@ -22,14 +22,20 @@
 //    takes it in when the key's second occurrence arrives; a key with two
 //    or more occurrences has all of them there, as if none were left out.
 //
+// 5. A lazy head of the 8-byte index that lags far behind its tier start is
+//    raced by a walk back from the tail (see leftmost in the .cpp file).
+//
 // Position q enters the 8-byte index once q + 8 <= the searched position and
 // the 16-byte index (unless left out) once q + 16 <= it; it leaves both when
-// the window base passes it, and its records go at the next sweep
-// (trevalin/trevalin_window_sweep.h). The encoder asks at increasing positions, so the
-// indexes catch up between calls, positions inside matches included.
+// the window base passes it, and a record whose positions all left goes at
+// the next sweep (trevalin/trevalin_window_sweep.h). The encoder asks at
+// increasing positions, so the indexes catch up between calls, positions
+// inside matches included.
 //
-// Worst case per position: see search/match_index.h; the near tier adds at
-// most 16 + 24 comparisons, and only when the 8 bytes occur in it.
+// Worst case per position: see search/match_index.h and
+// trevalin/trevalin_window_sweep.h; the walk back at most doubles the lazy
+// walks; the near tier adds at most 16 + 24 comparisons, and only when the
+// 8 bytes occur in it.
 #pragma once
 
 #include <algorithm>
