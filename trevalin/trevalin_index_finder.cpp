@@ -23,26 +23,34 @@ constexpr uint32_t kRingMask = kTrevalinRingSlots - 1;
 void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base, uint32_t position) {
   uint8_t* const unindexed16 = finder.unindexed16;
   auto indexed16 = [unindexed16](uint32_t q) { return unindexed16[q & kRingMask] == 0; };
-  // Both leave before any position enters (see match_index_leave).
-  match_index_leave(finder.index8, finder.progress8, input, window_base, match_index_every_position);
-  match_index_leave(finder.index16, finder.progress16, input, window_base, indexed16);
+  if (finder.progress8.inserted < window_base) {
+    // The first search comes with the window past the input start: the
+    // positions before it never enter.
+    finder.progress8.inserted = finder.progress16.inserted = finder.swept = window_base;
+  }
+  if (window_base - finder.swept >= kTrevalinSweepStride) {
+    // Before any position enters, so that the sweep's bounds hold for it.
+    trevalin_sweep(finder.index8, input, window_base);
+    trevalin_sweep(finder.index16, input, window_base);
+    finder.swept = window_base;
+  }
   const uint32_t look_ahead_end = std::min(position + kMatchIndexPrefetchAhead, finder.key_end);
   match_index_look_ahead(finder.index8, finder.progress8, input, look_ahead_end);
   match_index_look_ahead(finder.index16, finder.progress16, input, look_ahead_end);
-  match_index_enter(finder.index8, finder.progress8, input, window_base, position, match_index_every_position,
-                    [&](uint32_t q, MatchIndexInsertion insertion) {
-                      unindexed16[q & kRingMask] = insertion.created ? 1 : 0;
-                      const uint32_t first = insertion.only_earlier;
-                      if (first == kNoPosition || unindexed16[first & kRingMask] == 0) return;
-                      unindexed16[first & kRingMask] = 0;
-                      if (first < finder.progress16.inserted) {
-                        match_index_insert(finder.index16, input, first, window_base,
-                                           match_index_held_hash(finder.index16, finder.progress16.hashes,
-                                                                 finder.progress16.hashed, first, input));
-                      }
-                    });
-  match_index_enter(finder.index16, finder.progress16, input, window_base, position, indexed16,
-                    match_index_no_report);
+  trevalin_sweep_enter(finder.index8, finder.prev8, finder.progress8, input, window_base, position,
+                       match_index_every_position, [&](uint32_t q, MatchIndexInsertion insertion) {
+                         unindexed16[q & kRingMask] = insertion.created ? 1 : 0;
+                         const uint32_t first = insertion.only_earlier;
+                         if (first == kNoPosition || unindexed16[first & kRingMask] == 0) return;
+                         unindexed16[first & kRingMask] = 0;
+                         if (first < finder.progress16.inserted) {
+                           trevalin_sweep_insert(finder.index16, nullptr, input, first, window_base,
+                                                 match_index_held_hash(finder.index16, finder.progress16.hashes,
+                                                                       finder.progress16.hashed, first, input));
+                         }
+                       });
+  trevalin_sweep_enter(finder.index16, nullptr, finder.progress16, input, window_base, position, indexed16,
+                       match_index_no_report);
 }
 
 // The near tier, start by start: the leftmost 16-byte occurrence in [from,
@@ -60,10 +68,53 @@ TrevalinMatch scan_near_tier(const uint8_t* input, uint32_t from, uint32_t posit
   return {kTrevalinShortMatchBytes, 1, position - c};
 }
 
+// The leftmost occurrence at or after a tier's start. The lazy head walks
+// forward from the past, and a second walk goes back from the tail along
+// the previous-occurrence links, one step each in turn: the first to reach
+// the answer ends both, and the head keeps it. A head left far behind (its
+// tier not asked for this key in a long while) passes cold links, each a
+// dependent miss; the backward walk passes the tier's own occurrences,
+// recently written. Taking turns keeps the forward walk's bound: each step
+// back is paid for by a step forward.
+// The mid tier's head never passes the short tier's answer (its start is
+// earlier, and a head stops at the first occurrence past its start), so a
+// short-tier walk begins at whichever of the two lies further on.
+// REQUIRES: record.tail >= start >= the window start, the full head walked
+// to the window.
+template <typename Index>
+uint32_t leftmost(const Index& index, const uint32_t* prev, typename Index::Record& record, uint32_t tier,
+                  uint32_t start) {
+  typename Index::Head& head = record.lazy[tier];
+  if (tier == kShortHead && head.at < record.lazy[kMidHead].at) head = record.lazy[kMidHead];
+  if (head.at < record.full.at) head = record.full;
+  if (head.at >= start) return head.at;
+  uint32_t back = record.tail;
+  for (;;) {
+    const uint32_t forward = index.next[head.at & index.ring_mask];
+    if (forward >= start) {
+      head.at = forward;
+      return forward;
+    }
+    head.at = forward;
+    const uint32_t before = prev[back & index.ring_mask];
+    if (before == kNoPosition || before < start) {
+      head.at = back;
+      return back;
+    }
+    back = before;
+  }
+}
+
+// The ring of links back, on a cache line wherever the workspace lies.
+constexpr uint64_t prev_ring_bytes(uint32_t ring_slots) {
+  return match_index_round_up(sizeof(uint32_t) * uint64_t{ring_slots}) + kMatchIndexAlign;
+}
+
 // Where each part of the finder lies for an input of input_size bytes.
 struct TrevalinWorkspaceLayout {
   uint32_t table_slots;
   uint32_t ring_slots;
+  uint64_t prev8_offset;
   uint64_t index16_offset;
   uint64_t unindexed16_offset;
   uint64_t used_bytes;
@@ -71,11 +122,12 @@ struct TrevalinWorkspaceLayout {
 
 TrevalinWorkspaceLayout layout_for(uint32_t input_size) {
   TrevalinWorkspaceLayout layout;
-  layout.table_slots = match_index_table_slots(std::min(input_size, kTrevalinWindowBytes), kTrevalinSlotsPerKey);
-  // An input no longer than the window never reuses a ring slot: a ring of
+  layout.table_slots = trevalin_table_slots(std::min(input_size, kTrevalinSweepLiveKeys));
+  // An input no longer than the ring never reuses a ring slot: a ring of
   // one slot per position is enough.
   layout.ring_slots = std::min(kTrevalinRingSlots, std::bit_ceil(std::max<uint32_t>(input_size, 1)));
-  layout.index16_offset = match_index_bytes<TrevalinIndex8>(layout.table_slots, layout.ring_slots);
+  layout.prev8_offset = match_index_bytes<TrevalinIndex8>(layout.table_slots, layout.ring_slots);
+  layout.index16_offset = layout.prev8_offset + prev_ring_bytes(layout.ring_slots);
   layout.unindexed16_offset =
       layout.index16_offset + match_index_bytes<TrevalinIndex16>(layout.table_slots, layout.ring_slots);
   // The map keeps its full length and is indexed by kRingMask: only its
@@ -94,9 +146,13 @@ TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t inp
   finder.index8 = match_index_attach<TrevalinIndex8>(workspace, layout.table_slots, layout.ring_slots);
   finder.index16 = match_index_attach<TrevalinIndex16>(workspace + layout.index16_offset, layout.table_slots,
                                                        layout.ring_slots);
+  uint8_t* const prev8 = workspace + layout.prev8_offset;
+  finder.prev8 = reinterpret_cast<uint32_t*>(
+      prev8 + (kMatchIndexAlign - reinterpret_cast<uintptr_t>(prev8) % kMatchIndexAlign) % kMatchIndexAlign);
   finder.unindexed16 = workspace + layout.unindexed16_offset;
   finder.progress8 = match_index_progress_start();
   finder.progress16 = match_index_progress_start();
+  finder.swept = 0;
   finder.key_end = input_size >= kTrevalinLongMatchBytes ? input_size - kTrevalinLongMatchBytes + 1 : 0;
   return finder;
 }
@@ -105,7 +161,8 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
                                           uint32_t position) {
   catch_up(finder, input, window_base, position);
   TrevalinIndex8::Record* record8 = match_index_find_at(finder.index8, finder.progress8, input, position);
-  if (record8 == nullptr) return {0, 0, 0};
+  if (record8 == nullptr || record8->tail < window_base) return {0, 0, 0};
+  trevalin_full_to_window(finder.index8, *record8, window_base);
 
   const uint32_t newest8 = record8->tail;
   const uint32_t near_start = window_base + kTrevalinNearTierStart;
@@ -129,11 +186,12 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
   }
   TrevalinIndex16::Record* record16 = match_index_find_at(finder.index16, finder.progress16, input, position);
   if (record16 != nullptr && record16->tail >= start) {
+    trevalin_full_to_window(finder.index16, *record16, window_base);
     const uint32_t first16 =
         head == kNoPosition ? record16->full.at : match_index_leftmost(finder.index16, *record16, head, start).at;
     return {kTrevalinLongMatchBytes, token_bytes, position - first16};
   }
   const uint32_t first8 =
-      head == kNoPosition ? record8->full.at : match_index_leftmost(finder.index8, *record8, head, start).at;
+      head == kNoPosition ? record8->full.at : leftmost(finder.index8, finder.prev8, *record8, head, start);
   return {kTrevalinShortMatchBytes, token_bytes, position - first8};
 }

@@ -22,38 +22,59 @@
 //    takes it in when the key's second occurrence arrives; a key with two
 //    or more occurrences has all of them there, as if none were left out.
 //
+// 5. A lazy head of the 8-byte index that lags far behind its tier start is
+//    raced by a walk back from the tail (see leftmost in the .cpp file).
+//
 // Position q enters the 8-byte index once q + 8 <= the searched position and
 // the 16-byte index (unless left out) once q + 16 <= it; it leaves both when
-// the window base passes it. The encoder asks at increasing positions, so the
-// indexes catch up between calls, positions inside matches included.
+// the window base passes it, and a record whose positions all left goes at
+// the next sweep (trevalin/trevalin_window_sweep.h). The encoder asks at
+// increasing positions, so the indexes catch up between calls, positions
+// inside matches included.
 //
-// Worst case per position: see search/match_index.h; the near tier adds at
-// most 16 + 24 comparisons, and only when the 8 bytes occur in it.
+// Worst case per position: see search/match_index.h and
+// trevalin/trevalin_window_sweep.h; the walk back at most doubles the lazy
+// walks; the near tier adds at most 16 + 24 comparisons, and only when the
+// 8 bytes occur in it.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "search/match_index.h"
 #include "trevalin/trevalin_match.h"
+#include "trevalin/trevalin_window_sweep.h"
 
 // Lazy heads: 0 for the short tier, 1 for the mid tier.
 using TrevalinIndex8 = MatchIndex<8, 2, false, false>;
 using TrevalinIndex16 = MatchIndex<16, 2, false, false>;
 
-inline constexpr uint32_t kTrevalinRingSlots = match_index_ring_slots(kTrevalinWindowBytes);
-// Two slots per key at most: the tables are far larger than the caches, and
-// a larger table costs more misses than its shorter probe runs save.
-inline constexpr uint32_t kTrevalinSlotsPerKey = 2;
+// The ring outlasts two windows (trevalin_window_sweep.h).
+inline constexpr uint32_t kTrevalinRingSlots = kTrevalinSweepRingSlots;
 
-// Both indexes sized for a full window: the most live keys either can hold.
+// Table slots for at most live_keys records: a power of two at least 4/3 of
+// them, so the load stays at or below three quarters. The tables are far
+// larger than the caches: their size in lines counts more than the length of
+// their probe runs.
+inline constexpr uint32_t trevalin_table_slots(uint32_t live_keys) {
+  return std::bit_ceil(std::max<uint32_t>(live_keys + live_keys / 3, 64));
+}
+
+// Both indexes sized for the most records either can hold: the keys of a
+// window and a sweep stride.
 inline constexpr uint64_t kTrevalinIndex8Bytes =
-    match_index_bytes<TrevalinIndex8>(match_index_table_slots(kTrevalinWindowBytes, kTrevalinSlotsPerKey),
-                                      kTrevalinRingSlots);
+    match_index_bytes<TrevalinIndex8>(trevalin_table_slots(kTrevalinSweepLiveKeys), kTrevalinRingSlots);
 inline constexpr uint64_t kTrevalinIndex16Bytes =
-    match_index_bytes<TrevalinIndex16>(match_index_table_slots(kTrevalinWindowBytes, kTrevalinSlotsPerKey),
-                                       kTrevalinRingSlots);
+    match_index_bytes<TrevalinIndex16>(trevalin_table_slots(kTrevalinSweepLiveKeys), kTrevalinRingSlots);
+// For the 8-byte index a ring of links back (see leftmost in
+// trevalin_index_finder.cpp): the 16-byte index's walks are fewer and
+// shorter, and measured no faster with one.
+inline constexpr uint64_t kTrevalinPrevRingBytes =
+    match_index_round_up(sizeof(uint32_t) * uint64_t{kTrevalinRingSlots}) + kMatchIndexAlign;
 // And one byte per ring slot: which positions the 16-byte index leaves out.
-inline constexpr uint64_t kTrevalinWorkspaceBytes = kTrevalinIndex8Bytes + kTrevalinIndex16Bytes + kTrevalinRingSlots;
+inline constexpr uint64_t kTrevalinWorkspaceBytes =
+    kTrevalinIndex8Bytes + kTrevalinPrevRingBytes + kTrevalinIndex16Bytes + kTrevalinRingSlots;
 
 // The leading part of the workspace an encode of input_size bytes uses: a
 // smaller input needs smaller tables and rings, laid out back to back from
@@ -66,6 +87,8 @@ struct TrevalinIndexFinder {
   TrevalinIndex16 index16;
   MatchIndexProgress progress8;
   MatchIndexProgress progress16;
+  uint32_t swept;  // the window start at the last sweep
+  uint32_t* prev8;       // ring: the previous occurrence of the same 8 bytes
   uint8_t* unindexed16;  // ring: 1 where the 16-byte index leaves the position out
   uint32_t key_end;  // one past the last position with 16 bytes in the input
 };

@@ -29,10 +29,19 @@ struct FinderCase {
   uint32_t position;  // where the needle is
   std::vector<Plant> plants;
   bool found = true;  // whether the needle's position has a match
+  // Also asked with calls from the input start, so that the index has swept
+  // its tables on the way (a first call past the start skips the positions
+  // before the window).
+  bool from_start = false;
 };
 
 constexpr uint32_t kFull = 2100000;  // past 2,097,151: the window is full
 constexpr uint32_t kBaseAtFull = kFull - 2097151;
+// The window start passed 1,048,576 a little earlier, where the index swept
+// its tables; the next sweep comes at 2,097,152.
+constexpr uint32_t kSwept = 2097151 + 1048576 + 5000;
+constexpr uint32_t kBaseAtSwept = kSwept - 2097151;
+constexpr uint32_t kSweepBase = 1048576;
 // How far before and after the needle's position the finders are compared.
 constexpr uint32_t kReach = 7;
 
@@ -64,6 +73,19 @@ std::vector<FinderCase> finder_cases() {
       {"NearTierTooShortFor16", 2097130, {{2097121, 8}, {2097114, 16}}},
       {"WindowStartsMoving", 2097153, {{2, 8}}},
       {"WindowPassedBy", 2097153, {{1, 16}}, false},
+      // After a sweep: a key whose occurrences all left the window since
+      // is still in the table, and a full head may lie before the window,
+      // or have been moved on by the sweep itself.
+      {"LeftSinceTheSweep", kSwept, {{kBaseAtSwept - 1, 16}}, false, true},
+      {"FullHeadLeftSinceTheSweep", kSwept, {{kBaseAtSwept - 10, 16}, {kBaseAtSwept + 100, 8}}, true, true},
+      {"FullHeadMovedByTheSweep", kSwept, {{kSweepBase - 5, 16}, {kBaseAtSwept + 50, 16}}, true, true},
+      {"DeletedByTheSweep", kSwept, {{kSweepBase - 5, 16}, {kSwept - 20000, 8}}, true, true},
+      {"LazyHeadsAcrossTheSweep",
+       kSwept,
+       {{kSweepBase - 3, 16}, {kBaseAtSwept - 2, 16}, {kSwept - 131072, 16}, {kSwept - 120000, 8},
+        {kSwept - 9000, 16}, {kSwept - 8000, 8}},
+       true,
+       true},
       // The input's first bytes, where the first anchors have no room before
       // them, and a window holding only a few starts.
       {"InputStart", 40, {{0, 8}, {10, 16}}},
@@ -100,12 +122,14 @@ TEST_P(TrevalinFinder, AnswersAsTheLiteralFinderFromEveryStartingPoint) {
   uint8_t* const workspace = shared_codec_workspace(kTrevalinWorkspaceBytes);
   // Consecutive calls from the first position, from the needle's, and from
   // the one after it.
-  for (const uint32_t start : {first, c.position, c.position + 1}) {
+  std::vector<uint32_t> starts = {first, c.position, c.position + 1};
+  if (c.from_start) starts.push_back(0);
+  for (const uint32_t start : starts) {
     TrevalinIndexFinder finder = trevalin_index_finder_start(workspace, size);
     for (uint32_t p = start; p <= last; ++p) {
-      ASSERT_EQ(describe(trevalin_find_match_indexed(finder, input.data(), trevalin_window_base(p), p)),
-                expected[p - first])
-          << "position " << p << ", calls from " << start;
+      const TrevalinMatch found = trevalin_find_match_indexed(finder, input.data(), trevalin_window_base(p), p);
+      if (p < first) continue;
+      ASSERT_EQ(describe(found), expected[p - first]) << "position " << p << ", calls from " << start;
     }
   }
   // Calls with gaps, as after matches.
