@@ -1,21 +1,45 @@
-// The exact index of every 8-byte string in Morsquet's 64 KiB window: what
-// search/match_index.h keeps with residue runs and one lazy tier, in 12-byte
-// entries grouped four to a cache line, and 16-bit rings.
+// The exact index of every 8-byte string in Morsquet's 64 KiB window, with
+// runs of equal position mod 8, in 12-byte entries grouped four to a cache
+// line, and 16-bit rings.
 //
-// What it answers, and how, is what match_index.h describes (read its header
-// comment first): one entry per live key, a load of at most one quarter, the
-// newest occurrence (tail), a full head kept exact and a near head moved only
-// when asked, and the runs of equal position mod 8 linked from every head and
-// every run start. What differs is the storage.
+// What it answers. For the key at the searched position and a tier start t
+// it gives the leftmost occurrence of the key at or after t whose distance
+// from the searched position is not a multiple of 8, among the positions
+// inserted so far (q enters once q + 8 <= the searched position, so an
+// occurrence always ends at or before the needle). Keys are compared byte
+// for byte in the input (the tag only picks and filters the slot), so the
+// answer is a left-to-right scan's, never a near miss.
+//
+// How. One entry per live key (a load of at most one quarter): the newest
+// occurrence (tail), the oldest one still in the window (the full head), and
+// a head for the near tier, with rings linking each occurrence to the next
+// one of the same key, as search/match_index.h lays out for Trevalin.
+// - The full head is kept exact: when position q leaves the window, its
+//   key's entry either dies with it (q was the tail: the entry is removed,
+//   so dead keys never fill the table) or moves its full head one link on.
+// - The near head moves when asked, along the links until it reaches the
+//   tier start, and with the full head (below). Tier starts never decrease
+//   and heads never move back, so each link is walked at most once by it
+//   over the whole input.
+// - Residue runs: the occurrences of a key fall into maximal runs of equal
+//   position mod 8 (two neighbouring runs differ by construction). Each head
+//   also holds the first occurrence of the run after its own, and each run
+//   start in the ring holds the first occurrence of the run after it. The
+//   leftmost occurrence at or after a head whose residue differs from r is
+//   then the head itself or the first of the next run: no walk at all, even
+//   where every occurrence of a key lies a multiple of 8 back (period-8
+//   data costs what any other input does).
+// Worst case per position: one insertion and one removal (a bucket each,
+// rarely more: see Buckets), plus amortised O(1) steps of the near head.
 //
 // Positions as 16 bits. Every position the index holds lies in the window,
 // fewer than 65,536 positions ending before the searched one, so a position
 // is kept mod 65,536 and rebuilt against the window start (position_from).
-// Three invariants keep every stored position inside the window, which the
-// general index does not need:
+// Three invariants keep every stored position inside the window, which
+// Trevalin's 32-bit index does not need:
 // - The near head never lies before the full head: when the full head moves
 //   on from a position the near head also holds, the near head moves with
-//   it. (The general index lets a near head lag far behind and brings it up
+//   it. (Trevalin's index lets a lazy head lag far behind and brings it up
 //   when asked; a lagging 16-bit position would read as a newer one.)
 // - tail_run is the first occurrence of the tail's run still in the window:
 //   when the full head leaves the run start, the run start becomes the new
@@ -322,7 +346,7 @@ inline uint32_t window_held_tag(const WindowIndex& index, const uint32_t (&ring)
 }
 
 // Brings the index up to a search at position with the window starting at
-// window_start, as match_index_catch_up does: positions before window_start
+// window_start: positions before window_start
 // leave, the keys up to key_end (exclusive) are hashed and their buckets
 // prefetched ahead, and every q with q + 8 <= position enters. REQUIRES:
 // position and window_start never decrease.

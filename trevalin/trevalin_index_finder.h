@@ -47,8 +47,8 @@
 #include "trevalin/trevalin_window_sweep.h"
 
 // Lazy heads: 0 for the short tier, 1 for the mid tier.
-using TrevalinIndex8 = MatchIndex<8, 2, false, false>;
-using TrevalinIndex16 = MatchIndex<16, 2, false, false>;
+using TrevalinIndex8 = MatchIndex<8, 2>;
+using TrevalinIndex16 = MatchIndex<16, 2>;
 
 // The ring outlasts two windows (trevalin_window_sweep.h).
 inline constexpr uint32_t kTrevalinRingSlots = kTrevalinSweepRingSlots;

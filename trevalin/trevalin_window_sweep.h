@@ -7,7 +7,7 @@
 // the lookup and insertion of the position entering. A sweep reads the table
 // in order, which the memory system streams.
 //
-// What changes against search/match_index.h's contract. A record whose
+// What this adds to search/match_index.h's table. A record whose
 // occurrences all left the window stays until the next sweep: it is dead
 // exactly when its tail lies before the window start, and every use checks
 // that first (a lookup treats it as absent, an insertion starts it anew). A
@@ -50,8 +50,9 @@ inline void trevalin_full_to_window(const Index& index, typename Index::Record& 
   while (record.full.at < window_start) record.full.at = index.next[record.full.at & index.ring_mask];
 }
 
-// match_index_insert for a table that may hold dead records: a dead one is
-// the key's record started anew, and a live one's full head is brought to
+// Adds position q, whose key is input[q, q + key length) with the given
+// hash, to a table that may hold dead records: a dead one is the key's
+// record started anew, and a live one's full head is brought to
 // the window before the one-occurrence test. prev: nullptr, or a second
 // ring, of links to the previous occurrence of the same key (kNoPosition:
 // none), on the index's ring mask.
@@ -75,7 +76,8 @@ inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, c
   return found;
 }
 
-// Empties slot hole by backward shift, as match_index_remove does.
+// Empties slot hole by backward shift: later records of the probe run move
+// into the hole unless that would put them before their home slot.
 template <typename Index>
 inline void trevalin_sweep_delete(Index& index, const uint8_t* input, uint32_t hole) {
   uint32_t slot = hole;
@@ -112,7 +114,8 @@ void trevalin_sweep(Index& index, const uint8_t* input, uint32_t window_start) {
   }
 }
 
-// Step 3 of match_index.h's catch-up, with trevalin_sweep_insert.
+// Every q with q + key length <= position for which enters(q) holds enters;
+// report(q, insertion) follows each insertion.
 template <typename Index, typename Enters, typename Report>
 void trevalin_sweep_enter(Index& index, uint32_t* prev, MatchIndexProgress& progress, const uint8_t* input,
                           uint32_t window_start, uint32_t position, Enters&& enters, Report&& report) {
