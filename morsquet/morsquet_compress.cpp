@@ -4,7 +4,7 @@
 
 CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                              uint8_t* workspace, ProgressMeter& meter) {
-  MorsquetIndexFinder finder = morsquet_index_finder_start(workspace, input_size);
+  MorsquetIndexFinder finder = morsquet_index_finder_start(workspace, input_buffer, input_size);
   return morsquet_encode_loop(input_buffer, input_size, output_buffer, meter,
                               [&finder](const uint8_t* input, uint32_t window_base, uint32_t position) {
                                 return morsquet_find_match_indexed(finder, input, window_base, position);

@@ -21,7 +21,9 @@
 #include "morsquet/morsquet_format.h"
 #include "morsquet/morsquet_window_index.h"
 
-inline constexpr uint64_t kMorsquetWorkspaceBytes = window_index_bytes(window_index_buckets(kMorsquetWindowBytes));
+// Room for twice the buckets of a full window: see morsquet_index_finder_start.
+inline constexpr uint64_t kMorsquetWorkspaceBytes =
+    window_index_bytes(2 * window_index_buckets(kMorsquetWindowBytes));
 
 struct MorsquetIndexFinder {
   WindowIndex index;
@@ -29,9 +31,9 @@ struct MorsquetIndexFinder {
   uint32_t key_end;  // one past the last position with 8 bytes in the input
 };
 
-// A finder for one encoder run. workspace: kMorsquetWorkspaceBytes bytes;
-// only the part an input of input_size bytes can fill is touched.
-MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, uint32_t input_size);
+// A finder for one encoder run over input[0, input_size). workspace:
+// kMorsquetWorkspaceBytes bytes; only the part the input can fill is touched.
+MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, const uint8_t* input, uint32_t input_size);
 
 // REQUIRES: as morsquet_find_match_literal, and position + 9 < input_size;
 // calls with one finder come at increasing positions of the same input.

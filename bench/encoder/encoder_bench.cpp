@@ -159,7 +159,7 @@ Run morsquet_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool 
   return run_encoder(input, input_size, stretch,
                      [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s) {
                        static Bytes workspace(kMorsquetWorkspaceBytes);
-                       MorsquetIndexFinder finder = morsquet_index_finder_start(workspace.data(), size);
+                       MorsquetIndexFinder finder = morsquet_index_finder_start(workspace.data(), in, size);
                        auto fast = [&finder](const uint8_t* input_bytes, uint32_t window_base, uint32_t position) {
                          return morsquet_find_match_indexed(finder, input_bytes, window_base, position);
                        };

@@ -76,14 +76,14 @@ TEST_P(MorsquetFinder, AnswersAsTheLiteralFinderFromEveryStartingPoint) {
   uint8_t* const workspace = shared_codec_workspace(kMorsquetWorkspaceBytes);
   // Consecutive calls from each of the first positions.
   for (uint32_t start = first; start <= c.position; ++start) {
-    MorsquetIndexFinder finder = morsquet_index_finder_start(workspace, size);
+    MorsquetIndexFinder finder = morsquet_index_finder_start(workspace, input.data(), size);
     for (uint32_t p = start; p <= last; ++p) {
       ASSERT_EQ(morsquet_find_match_indexed(finder, input.data(), morsquet_window_base(p), p), expected[p - first])
           << "position " << p << ", calls from " << start;
     }
   }
   // Calls with gaps, as after matches.
-  MorsquetIndexFinder finder = morsquet_index_finder_start(workspace, size);
+  MorsquetIndexFinder finder = morsquet_index_finder_start(workspace, input.data(), size);
   for (uint32_t p = first; p <= last; p += 3) {
     ASSERT_EQ(morsquet_find_match_indexed(finder, input.data(), morsquet_window_base(p), p), expected[p - first])
         << "position " << p << ", every third";
@@ -106,7 +106,7 @@ TEST(MorsquetFinderCrowded, AnswersAsTheLiteralFinderWhileBucketsOverflow) {
     input.insert(input.end(), stretch.begin(), stretch.end());
   }
   const uint32_t size = static_cast<uint32_t>(input.size());
-  MorsquetIndexFinder finder = morsquet_index_finder_start(shared_codec_workspace(kMorsquetWorkspaceBytes), size);
+  MorsquetIndexFinder finder = morsquet_index_finder_start(shared_codec_workspace(kMorsquetWorkspaceBytes), input.data(), size);
   finder.index = window_index_attach(shared_codec_workspace(kMorsquetWorkspaceBytes), 32);
   for (uint32_t p = 0; p + 10 <= size; ++p) {
     ASSERT_EQ(morsquet_find_match_indexed(finder, input.data(), morsquet_window_base(p), p),
