@@ -57,3 +57,8 @@ struct Codec {
   // resident before the clock; without it the driver touches all of it.
   WorkspaceUsedFunction workspace_used = nullptr;
 };
+
+// The leading bytes of the workspace an encode of input_size bytes touches.
+inline uint64_t codec_workspace_used(const Codec& codec, uint32_t input_size) {
+  return codec.workspace_used != nullptr ? codec.workspace_used(input_size) : codec.workspace_bytes;
+}

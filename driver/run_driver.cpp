@@ -72,8 +72,7 @@ CodecRun compress_and_report(const Codec& codec, const uint8_t* input_buffer, ui
   // the kernel for zeroing each one (more than half of a 1 MiB Trevalin run).
   prefault_pages(output_buffer, compress_output_capacity(input_size));
   if (workspace != nullptr) {
-    prefault_pages(workspace,
-                    codec.workspace_used != nullptr ? codec.workspace_used(input_size) : codec.workspace_bytes);
+    prefault_pages(workspace, codec_workspace_used(codec, input_size));
   }
   run.clock_start = wait_for_clock_tick();
   const CodecStats stats = codec.compress(input_buffer, input_size, output_buffer, workspace, meter);

@@ -73,7 +73,7 @@
 // removal needs no compare at all: the entry of the leaving position's key is
 // the one whose full head it is, and no two live entries share a full head.
 //
-// Bounds: as match_index.h, with buckets in place of slots (a bucket is full,
+// Bounds: as stated above, with buckets in place of slots (a bucket is full,
 // at one key per bucket on average, about one time in fifty). A removal
 // that moves the full head moves the near head at most once with it, and
 // both walks still pass each occurrence once; a tag match that is not the key
@@ -138,8 +138,7 @@ inline constexpr size_t window_index_bytes(uint32_t buckets) {
 // table; the rings are written before they are read. buckets: a power of
 // two, at most 2^31 (the forced tag bit lies below the home bits).
 inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets) {
-  uint8_t* at = workspace + (kMatchIndexAlign - reinterpret_cast<uintptr_t>(workspace) % kMatchIndexAlign) %
-                                kMatchIndexAlign;
+  uint8_t* at = match_index_aligned(workspace);
   WindowIndex index;
   index.buckets = reinterpret_cast<WindowBucket*>(at);
   at += match_index_round_up(sizeof(WindowBucket) * size_t{buckets});

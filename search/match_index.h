@@ -82,6 +82,12 @@ inline constexpr size_t match_index_round_up(size_t bytes) {
   return (bytes + kMatchIndexAlign - 1) / kMatchIndexAlign * kMatchIndexAlign;
 }
 
+// The first cache-line boundary at or after memory: each part of a workspace
+// reserves kMatchIndexAlign bytes more than it needs for this.
+inline uint8_t* match_index_aligned(uint8_t* memory) {
+  return memory + (kMatchIndexAlign - reinterpret_cast<uintptr_t>(memory) % kMatchIndexAlign) % kMatchIndexAlign;
+}
+
 template <typename Index>
 constexpr size_t match_index_bytes(uint32_t table_slots, uint32_t ring_slots) {
   return match_index_round_up(sizeof(typename Index::Record) * size_t{table_slots}) +
@@ -128,8 +134,7 @@ inline bool match_keys_equal(const uint8_t* a, const uint8_t* b) {
 // anew on every run: the streams never depend on it, only the slots do.
 template <typename Index>
 Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring_slots) {
-  uint8_t* at = workspace + (kMatchIndexAlign - reinterpret_cast<uintptr_t>(workspace) % kMatchIndexAlign) %
-                                kMatchIndexAlign;
+  uint8_t* at = match_index_aligned(workspace);
   Index index;
   index.slots = reinterpret_cast<typename Index::Record*>(at);
   at += match_index_round_up(sizeof(typename Index::Record) * size_t{table_slots});

@@ -105,11 +105,6 @@ uint32_t leftmost(const Index& index, const uint32_t* prev, typename Index::Reco
   }
 }
 
-// The ring of links back, on a cache line wherever the workspace lies.
-constexpr uint64_t prev_ring_bytes(uint32_t ring_slots) {
-  return match_index_round_up(sizeof(uint32_t) * uint64_t{ring_slots}) + kMatchIndexAlign;
-}
-
 // Where each part of the finder lies for an input of input_size bytes.
 struct TrevalinWorkspaceLayout {
   uint32_t table_slots;
@@ -127,7 +122,7 @@ TrevalinWorkspaceLayout layout_for(uint32_t input_size) {
   // one slot per position is enough.
   layout.ring_slots = std::min(kTrevalinRingSlots, std::bit_ceil(std::max<uint32_t>(input_size, 1)));
   layout.prev8_offset = match_index_bytes<TrevalinIndex8>(layout.table_slots, layout.ring_slots);
-  layout.index16_offset = layout.prev8_offset + prev_ring_bytes(layout.ring_slots);
+  layout.index16_offset = layout.prev8_offset + trevalin_prev_ring_bytes(layout.ring_slots);
   layout.unindexed16_offset =
       layout.index16_offset + match_index_bytes<TrevalinIndex16>(layout.table_slots, layout.ring_slots);
   // The map keeps its full length and is indexed by kRingMask: only its
@@ -146,9 +141,7 @@ TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t inp
   finder.index8 = match_index_attach<TrevalinIndex8>(workspace, layout.table_slots, layout.ring_slots);
   finder.index16 = match_index_attach<TrevalinIndex16>(workspace + layout.index16_offset, layout.table_slots,
                                                        layout.ring_slots);
-  uint8_t* const prev8 = workspace + layout.prev8_offset;
-  finder.prev8 = reinterpret_cast<uint32_t*>(
-      prev8 + (kMatchIndexAlign - reinterpret_cast<uintptr_t>(prev8) % kMatchIndexAlign) % kMatchIndexAlign);
+  finder.prev8 = reinterpret_cast<uint32_t*>(match_index_aligned(workspace + layout.prev8_offset));
   finder.unindexed16 = workspace + layout.unindexed16_offset;
   finder.progress8 = match_index_progress_start();
   finder.progress16 = match_index_progress_start();

@@ -70,8 +70,10 @@ inline constexpr uint64_t kTrevalinIndex16Bytes =
 // For the 8-byte index a ring of links back (see leftmost in
 // trevalin_index_finder.cpp): the 16-byte index's walks are fewer and
 // shorter, and measured no faster with one.
-inline constexpr uint64_t kTrevalinPrevRingBytes =
-    match_index_round_up(sizeof(uint32_t) * uint64_t{kTrevalinRingSlots}) + kMatchIndexAlign;
+inline constexpr uint64_t trevalin_prev_ring_bytes(uint32_t ring_slots) {
+  return match_index_round_up(sizeof(uint32_t) * uint64_t{ring_slots}) + kMatchIndexAlign;
+}
+inline constexpr uint64_t kTrevalinPrevRingBytes = trevalin_prev_ring_bytes(kTrevalinRingSlots);
 // And one byte per ring slot: which positions the 16-byte index leaves out.
 inline constexpr uint64_t kTrevalinWorkspaceBytes =
     kTrevalinIndex8Bytes + kTrevalinPrevRingBytes + kTrevalinIndex16Bytes + kTrevalinRingSlots;

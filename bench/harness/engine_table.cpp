@@ -32,9 +32,7 @@ uint8_t* quelvoran_workspace() {
 // Makes resident what the driver makes resident before its clock.
 template <const Codec& kCodec>
 void quelvoran_prepare(uint64_t input_size) {
-  const uint32_t size = static_cast<uint32_t>(input_size);
-  prefault_pages(quelvoran_workspace<kCodec>(),
-                 kCodec.workspace_used != nullptr ? kCodec.workspace_used(size) : kCodec.workspace_bytes);
+  prefault_pages(quelvoran_workspace<kCodec>(), codec_workspace_used(kCodec, static_cast<uint32_t>(input_size)));
 }
 
 // The Quelvoran codecs take 32-bit sizes and the driver's buffer layout; the
