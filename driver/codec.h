@@ -17,12 +17,22 @@ struct CodecStats {
 // foreign. It can never be a real length: decoded data is at most 1 GiB.
 inline constexpr uint32_t kDamagedStream = UINT32_MAX;
 
+// What an encoder may take for granted of its workspace. Its index starts
+// empty, and an empty index is all zeros: in pages the system has just
+// handed over, as the driver's are, the encoder need not fill its tables,
+// a pass over up to some hundred MiB (a tenth of a 1 MiB Trevalin encode).
+enum class WorkspaceContents : uint8_t {
+  kAny,      // whatever a caller or an earlier encode left there
+  kAllZero,  // the leading workspace_used bytes are all zero
+};
+
 // REQUIRES: input_buffer holds input_size bytes followed by kSlackBytes of
 // slack; output_buffer holds compress_output_capacity(input_size) bytes;
-// workspace holds the codec's Codec::workspace_bytes, whose contents do not
-// matter: the encoder's scratch, so that it allocates nothing itself.
+// workspace holds the codec's Codec::workspace_bytes, the encoder's scratch,
+// so that it allocates nothing itself, with the contents given.
 using CompressFunction = CodecStats (*)(const uint8_t* input_buffer, uint32_t input_size,
-                                        uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter);
+                                        uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter,
+                                        WorkspaceContents contents);
 
 // REQUIRES: input_buffer holds input_size bytes followed by kSlackBytes of
 // slack; output_buffer holds kDecompressOutputBytes bytes.

@@ -12,6 +12,6 @@
 // Never more than the buffer.
 uint64_t reachable_output_bytes(uint64_t decoded_length);
 
-// Writes a zero into every page of buffer[0, bytes). The content there is
-// undefined to the codec anyway; the writes only make the pages resident.
+// Writes a zero into every page of buffer[0, bytes): the pages become
+// resident, and fresh ones stay all zero.
 void prefault_pages(uint8_t* buffer, uint64_t bytes);

@@ -21,16 +21,20 @@ size_t compress_into(const Codec& codec, const void* src, size_t src_size, void*
   const uint32_t input_size = static_cast<uint32_t>(src_size);
   const size_t bound = compress_bound(src_size);
   // At most one allocation: the encoder's workspace unless the caller gave
-  // one, then the scratch stream when dst cannot take the worst case.
+  // one, then the scratch stream when dst cannot take the worst case. Zeroed
+  // memory, which for a workspace of this size comes as fresh pages, so the
+  // encoder need not fill its tables; a lent workspace holds anything.
   const bool direct = dst_capacity >= bound;
   const size_t workspace_bytes = workspace == nullptr ? static_cast<size_t>(codec.workspace_bytes) : 0;
   const size_t allocated_bytes = workspace_bytes + (direct ? 0 : bound);
-  uint8_t* const memory = allocated_bytes == 0 ? nullptr : static_cast<uint8_t*>(std::malloc(allocated_bytes));
+  uint8_t* const memory = allocated_bytes == 0 ? nullptr : static_cast<uint8_t*>(std::calloc(allocated_bytes, 1));
   if (allocated_bytes != 0 && memory == nullptr) return error_result(Error::kOutOfMemory);
   uint8_t* const encoder_workspace = workspace == nullptr ? memory : static_cast<uint8_t*>(workspace);
   uint8_t* const stream = direct ? static_cast<uint8_t*>(dst) : memory + workspace_bytes;
   ProgressMeter silent(input_size, nullptr);
-  const uint32_t stream_bytes = codec.compress(input, input_size, stream, encoder_workspace, silent).bytes_written;
+  const WorkspaceContents contents = workspace == nullptr ? WorkspaceContents::kAllZero : WorkspaceContents::kAny;
+  const uint32_t stream_bytes =
+      codec.compress(input, input_size, stream, encoder_workspace, silent, contents).bytes_written;
   const bool fits = stream_bytes <= dst_capacity;
   if (fits && !direct) std::memcpy(dst, stream, stream_bytes);
   std::free(memory);

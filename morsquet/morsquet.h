@@ -21,8 +21,9 @@ uint32_t morsquet_decompress_limited(const uint8_t* input_buffer, uint32_t input
 // Encodes the whole input in one greedy pass. REQUIRES: the buffer layout of
 // CompressFunction and input_size <= kMaxCompressInputBytes.
 // workspace: kMorsquetWorkspaceBytes bytes.
-CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size,
-                             uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter);
+CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
+                             uint8_t* workspace, ProgressMeter& meter,
+                             WorkspaceContents contents = WorkspaceContents::kAny);
 
 // The decoded sizes of the items that start in the stream, added up from
 // their first bytes: what the driver makes resident before a decode.

@@ -33,11 +33,12 @@ bool keys_look_distinct(const uint8_t* input, uint32_t key_end) {
 
 }  // namespace
 
-MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, const uint8_t* input, uint32_t input_size) {
+MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, const uint8_t* input, uint32_t input_size,
+                                                WorkspaceContents contents) {
   MorsquetIndexFinder finder;
   finder.key_end = input_size >= kMorsquetMatchBytes ? input_size - kMorsquetMatchBytes + 1 : 0;
   const uint32_t buckets = window_index_buckets(std::min(input_size, kMorsquetWindowBytes));
-  finder.index = window_index_attach(workspace, keys_look_distinct(input, finder.key_end) ? 2 * buckets : buckets);
+  finder.index = window_index_attach(workspace, keys_look_distinct(input, finder.key_end) ? 2 * buckets : buckets, contents);
   finder.progress = window_progress_start();
   return finder;
 }

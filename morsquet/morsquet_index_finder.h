@@ -33,7 +33,8 @@ struct MorsquetIndexFinder {
 
 // A finder for one encoder run over input[0, input_size). workspace:
 // kMorsquetWorkspaceBytes bytes; only the part the input can fill is touched.
-MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, const uint8_t* input, uint32_t input_size);
+MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, const uint8_t* input, uint32_t input_size,
+                                                WorkspaceContents contents = WorkspaceContents::kAny);
 
 // REQUIRES: as morsquet_find_match_literal, and position + 9 < input_size;
 // calls with one finder come at increasing positions of the same input.

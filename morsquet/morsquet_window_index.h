@@ -135,9 +135,10 @@ inline constexpr size_t window_index_bytes(uint32_t buckets) {
 }
 
 // Lays the index over workspace (window_index_bytes of it) and empties the
-// table; the rings are written before they are read. buckets: a power of
+// table, unless contents says it is all zero already (fresh pages); the
+// rings are written before they are read. buckets: a power of
 // two, at most 2^31 (the forced tag bit lies below the home bits).
-inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets) {
+inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets, WorkspaceContents contents) {
   uint8_t* at = match_index_aligned(workspace);
   WindowIndex index;
   index.buckets = reinterpret_cast<WindowBucket*>(at);
@@ -148,7 +149,7 @@ inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets) {
   index.seed = match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
   index.home_shift = 32 - static_cast<uint32_t>(std::countr_zero(buckets));
   index.bucket_mask = buckets - 1;
-  std::memset(index.buckets, 0, sizeof(WindowBucket) * size_t{buckets});
+  if (contents != WorkspaceContents::kAllZero) std::memset(index.buckets, 0, sizeof(WindowBucket) * size_t{buckets});
   return index;
 }
 

@@ -43,6 +43,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "driver/codec.h"
 #include "search/load_store.h"
 
 inline constexpr uint32_t kNoPosition = UINT32_MAX;
@@ -51,12 +52,28 @@ struct PlainHead {
   uint32_t at;
 };
 
+// The tail is kept one up, so that an empty slot is all zeros: a table in
+// pages the system has just handed over (all zero) needs no fill, and a
+// fill of a used one is a fill with zeros. Read and written through the two
+// functions below, which keep the stored form out of sight: kNoPosition
+// (the slot is empty) is stored as 0.
 template <uint32_t kLazyTiers>
 struct MatchRecord {
-  uint32_t tail;  // kNoPosition: the slot is empty
+  uint32_t tail_plus_one;
   PlainHead full;
   PlainHead lazy[kLazyTiers];
 };
+
+// The newest occurrence, or kNoPosition for an empty slot.
+template <uint32_t kLazyTiers>
+inline uint32_t match_record_tail(const MatchRecord<kLazyTiers>& record) {
+  return record.tail_plus_one - 1;
+}
+
+template <uint32_t kLazyTiers>
+inline void match_record_set_tail(MatchRecord<kLazyTiers>& record, uint32_t tail) {
+  record.tail_plus_one = tail + 1;
+}
 
 // kKeyBytes: 8 or 16. kLazyTiers: tiers nearer than the full window that the
 // index keeps heads for.
@@ -129,11 +146,12 @@ inline bool match_keys_equal(const uint8_t* a, const uint8_t* b) {
 }
 
 // Lays an index over workspace (match_index_bytes of it) and empties the
-// table. Touches only the table: the ring is written before it is read. The
+// table, unless contents says it is all zero already (fresh pages). Touches
+// only the table: the ring is written before it is read. The
 // hash seed comes from where the workspace lies, which the system places
 // anew on every run: the streams never depend on it, only the slots do.
 template <typename Index>
-Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring_slots) {
+Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring_slots, WorkspaceContents contents) {
   uint8_t* at = match_index_aligned(workspace);
   Index index;
   index.slots = reinterpret_cast<typename Index::Record*>(at);
@@ -143,8 +161,11 @@ Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring
   index.slot_shift = 64 - static_cast<uint32_t>(std::countr_zero(table_slots));
   index.slot_mask = table_slots - 1;
   index.ring_mask = ring_slots - 1;
-  // All ones: every tail reads kNoPosition. One fill, not a store per slot.
-  std::memset(index.slots, 0xFF, sizeof(typename Index::Record) * size_t{table_slots});
+  // Zeros: every tail reads kNoPosition. One fill, not a store per slot, and
+  // none in fresh pages.
+  if (contents != WorkspaceContents::kAllZero) {
+    std::memset(index.slots, 0, sizeof(typename Index::Record) * size_t{table_slots});
+  }
   return index;
 }
 
@@ -163,8 +184,8 @@ inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const
   uint32_t slot = match_index_home_of(index, hash);
   for (;;) {
     const typename Index::Record& record = index.slots[slot];
-    if (record.tail == kNoPosition) return slot;
-    if (match_keys_equal<Index::kKeyLength>(input + record.tail, key)) return slot;
+    if (match_record_tail(record) == kNoPosition) return slot;
+    if (match_keys_equal<Index::kKeyLength>(input + match_record_tail(record), key)) return slot;
     slot = (slot + 1) & index.slot_mask;
   }
 }
@@ -173,7 +194,7 @@ inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const
 template <typename Index>
 inline uint64_t match_index_record_hash(const Index& index, const uint8_t* input,
                                         const typename Index::Record& record) {
-  return match_key_hash<Index::kKeyLength>(input + record.tail, index.seed);
+  return match_key_hash<Index::kKeyLength>(input + match_record_tail(record), index.seed);
 }
 
 
@@ -240,7 +261,7 @@ inline typename Index::Record* match_index_find_at(Index& index, const MatchInde
                                                    const uint8_t* input, uint32_t position) {
   const uint64_t hash = match_index_held_hash(index, progress.hashes, progress.hashed, position, input);
   typename Index::Record& record = index.slots[match_index_slot(index, input, input + position, hash)];
-  return record.tail == kNoPosition ? nullptr : &record;
+  return match_record_tail(record) == kNoPosition ? nullptr : &record;
 }
 
 // The filter of an index that takes every position, and an insertion report

@@ -88,7 +88,7 @@ uint32_t leftmost(const Index& index, const uint32_t* prev, typename Index::Reco
   if (tier == kShortHead && head.at < record.lazy[kMidHead].at) head = record.lazy[kMidHead];
   if (head.at < record.full.at) head = record.full;
   if (head.at >= start) return head.at;
-  uint32_t back = record.tail;
+  uint32_t back = match_record_tail(record);
   for (;;) {
     const uint32_t forward = index.next[head.at & index.ring_mask];
     if (forward >= start) {
@@ -135,12 +135,13 @@ TrevalinWorkspaceLayout layout_for(uint32_t input_size) {
 
 uint64_t trevalin_workspace_used_bytes(uint32_t input_size) { return layout_for(input_size).used_bytes; }
 
-TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t input_size) {
+TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t input_size,
+                                                WorkspaceContents contents) {
   const TrevalinWorkspaceLayout layout = layout_for(input_size);
   TrevalinIndexFinder finder;
-  finder.index8 = match_index_attach<TrevalinIndex8>(workspace, layout.table_slots, layout.ring_slots);
+  finder.index8 = match_index_attach<TrevalinIndex8>(workspace, layout.table_slots, layout.ring_slots, contents);
   finder.index16 = match_index_attach<TrevalinIndex16>(workspace + layout.index16_offset, layout.table_slots,
-                                                       layout.ring_slots);
+                                                       layout.ring_slots, contents);
   finder.prev8 = reinterpret_cast<uint32_t*>(match_index_aligned(workspace + layout.prev8_offset));
   finder.unindexed16 = workspace + layout.unindexed16_offset;
   finder.progress8 = match_index_progress_start();
@@ -154,10 +155,10 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
                                           uint32_t position) {
   catch_up(finder, input, window_base, position);
   TrevalinIndex8::Record* record8 = match_index_find_at(finder.index8, finder.progress8, input, position);
-  if (record8 == nullptr || record8->tail < window_base) return {0, 0, 0};
+  if (record8 == nullptr || match_record_tail(*record8) < window_base) return {0, 0, 0};
   trevalin_full_to_window(finder.index8, *record8, window_base);
 
-  const uint32_t newest8 = record8->tail;
+  const uint32_t newest8 = match_record_tail(*record8);
   const uint32_t near_start = window_base + kTrevalinNearTierStart;
   if (newest8 >= near_start) return scan_near_tier(input, near_start, position);
   uint32_t token_bytes = 3;
@@ -178,7 +179,7 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
     return {holds16 ? kTrevalinLongMatchBytes : kTrevalinShortMatchBytes, token_bytes, position - newest8};
   }
   TrevalinIndex16::Record* record16 = match_index_find_at(finder.index16, finder.progress16, input, position);
-  if (record16 != nullptr && record16->tail >= start) {
+  if (record16 != nullptr && match_record_tail(*record16) >= start) {
     trevalin_full_to_window(finder.index16, *record16, window_base);
     const uint32_t first16 =
         head == kNoPosition ? record16->full.at : match_index_leftmost(finder.index16, *record16, head, start).at;

@@ -96,7 +96,8 @@ struct TrevalinIndexFinder {
 
 // A finder for one encoder run. workspace: kTrevalinWorkspaceBytes bytes;
 // only the part an input of input_size bytes can fill is touched.
-TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t input_size);
+TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t input_size,
+                                                WorkspaceContents contents = WorkspaceContents::kAny);
 
 // REQUIRES: as trevalin_find_match_literal; calls with one finder come at
 // increasing positions of the same input. Reads only input[0, input_size).

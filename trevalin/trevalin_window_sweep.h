@@ -71,18 +71,19 @@ inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, c
                                                  uint32_t window_start, uint64_t hash) {
   typename Index::Record& record = index.slots[match_index_slot(index, input, input + q, hash)];
   index.next[q & index.ring_mask] = kNoPosition;
-  if (record.tail == kNoPosition || record.tail < window_start) {
+  if (match_record_tail(record) == kNoPosition || match_record_tail(record) < window_start) {
     if (prev != nullptr) prev[q & index.ring_mask] = kNoPosition;
-    record.tail = q;
+    match_record_set_tail(record, q);
     record.full = {q};
     for (auto& head : record.lazy) head = {q};
     return {true, kNoPosition};
   }
   trevalin_full_to_window(index, record, window_start);
-  const MatchIndexInsertion found = {false, record.full.at == record.tail ? record.tail : kNoPosition};
-  index.next[record.tail & index.ring_mask] = q;
-  if (prev != nullptr) prev[q & index.ring_mask] = record.tail;
-  record.tail = q;
+  const uint32_t tail = match_record_tail(record);
+  const MatchIndexInsertion found = {false, record.full.at == tail ? tail : kNoPosition};
+  index.next[tail & index.ring_mask] = q;
+  if (prev != nullptr) prev[q & index.ring_mask] = tail;
+  match_record_set_tail(record, q);
   return found;
 }
 
@@ -96,21 +97,21 @@ inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, c
 template <typename Index>
 inline void trevalin_sweep_compact(Index& index, const uint8_t* input, uint32_t window_start, uint32_t first_dead) {
   const uint32_t mask = index.slot_mask;
-  index.slots[first_dead].tail = kNoPosition;
+  match_record_set_tail(index.slots[first_dead], kNoPosition);
   uint32_t hole = first_dead;  // the first empty slot from first_dead on
-  for (uint32_t slot = (first_dead + 1) & mask; index.slots[slot].tail != kNoPosition; slot = (slot + 1) & mask) {
+  for (uint32_t slot = (first_dead + 1) & mask; match_record_tail(index.slots[slot]) != kNoPosition; slot = (slot + 1) & mask) {
     const typename Index::Record record = index.slots[slot];
-    index.slots[slot].tail = kNoPosition;
-    if (record.tail < window_start) continue;
+    match_record_set_tail(index.slots[slot], kNoPosition);
+    if (match_record_tail(record) < window_start) continue;
     // Slots before hole are full, so the search for an empty slot may start
     // at whichever of the two lies later; it ends at slot at the latest.
     const uint32_t home = match_index_home_of(index, match_index_record_hash(index, input, record));
     uint32_t to = ((slot - home) & mask) >= ((slot - hole) & mask) ? hole : home;
-    while (index.slots[to].tail != kNoPosition) to = (to + 1) & mask;
+    while (match_record_tail(index.slots[to]) != kNoPosition) to = (to + 1) & mask;
     index.slots[to] = record;
     if (to == hole) {
       do hole = (hole + 1) & mask;
-      while (hole != slot && index.slots[hole].tail != kNoPosition);
+      while (hole != slot && match_record_tail(index.slots[hole]) != kNoPosition);
     }
   }
 }
@@ -125,11 +126,11 @@ inline void trevalin_sweep_compact(Index& index, const uint8_t* input, uint32_t 
 template <typename Index>
 void trevalin_sweep(Index& index, const uint8_t* input, uint32_t window_start) {
   uint32_t start = 0;
-  while (index.slots[start].tail != kNoPosition) ++start;
+  while (match_record_tail(index.slots[start]) != kNoPosition) ++start;
   uint32_t slot = (start + 1) & index.slot_mask;
   for (uint32_t left = index.slot_mask; left > 0;) {
     // An empty slot's tail, all ones, is never before the window.
-    if (index.slots[slot].tail < window_start) {
+    if (match_record_tail(index.slots[slot]) < window_start) {
       trevalin_sweep_compact(index, input, window_start, slot);
       continue;  // the slot now holds a moved record or nothing
     }

@@ -97,7 +97,8 @@ Stream codec_stream(const Options& options, const std::string& path, const ByteB
   std::FILE* discard = std::fopen("/dev/null", "w");
   ProgressMeter meter(size, discard != nullptr ? discard : stderr);
   std::vector<uint8_t> workspace(codec.workspace_bytes);
-  const CodecStats stats = codec.compress(input.data(), size, stream.data(), workspace.data(), meter);
+  const CodecStats stats =
+      codec.compress(input.data(), size, stream.data(), workspace.data(), meter, WorkspaceContents::kAny);
   if (discard != nullptr) std::fclose(discard);
   return {std::move(stream), stats.bytes_written};
 }

@@ -87,7 +87,8 @@ ByteBuffer obtain_stream(const CostedCodec& codec, const std::string& label, con
   ProgressMeter silent(file_bytes, nullptr);
   const double start = seconds_now();
   const ByteBuffer workspace = allocate_buffer(codec.product->workspace_bytes);
-  stream_bytes = codec.product->compress(file.data(), file_bytes, encoded.data(), workspace.data(), silent).bytes_written;
+  stream_bytes = codec.product->compress(file.data(), file_bytes, encoded.data(), workspace.data(), silent,
+                                         WorkspaceContents::kAny).bytes_written;
   const double seconds = seconds_now() - start;
   ByteBuffer stream = allocate_buffer(uint64_t{stream_bytes} + kSlackBytes);
   std::memcpy(stream.data(), encoded.data(), stream_bytes);

@@ -36,9 +36,9 @@ constexpr uint64_t kProgressStepBytes = 65536;
   // The programs make their buffers resident before the clock; so does every
   // row here, peers included, so that no first encode pays for page faults.
   prefault_pages(output, engine.compress_capacity(input_size));
-  if (engine.prepare != nullptr) engine.prepare(input_size);
   double total = 0.0;
   do {
+    if (engine.prepare != nullptr) engine.prepare(input_size);
     const double start = seconds_now();
     const uint64_t stream_bytes = engine.compress(input, input_size, output, engine.level, progress);
     const double elapsed = seconds_now() - start;

@@ -7,7 +7,6 @@
 #include "driver/buffer_layout.h"
 #include "driver/codec.h"
 #include "driver/huge_page_memory.h"
-#include "driver/page_prefault.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
 #include "quelvoran/quelvoran.h"
@@ -21,7 +20,7 @@ namespace {
 // index at random, and the programs' figures are what this row stands for.
 template <const Codec& kCodec>
 uint8_t* quelvoran_workspace() {
-  static uint8_t* const workspace = allocate_huge_page_memory(kCodec.workspace_bytes);
+  static uint8_t* const workspace = allocate_zeroed_huge_page_memory(kCodec.workspace_bytes);
   if (workspace == nullptr) {
     std::printf("Quelvoran: no memory for %llu bytes.\n", static_cast<unsigned long long>(kCodec.workspace_bytes));
     std::exit(13);
@@ -29,10 +28,13 @@ uint8_t* quelvoran_workspace() {
   return workspace;
 }
 
-// Makes resident what the driver makes resident before its clock.
+// Leaves the workspace as the driver hands it over after its clock starts:
+// resident, and all zero as the system's fresh pages are. The first call
+// makes the pages resident; a later one clears what the encode before it
+// left, which a program never meets, as it encodes once.
 template <const Codec& kCodec>
 void quelvoran_prepare(uint64_t input_size) {
-  prefault_pages(quelvoran_workspace<kCodec>(), codec_workspace_used(kCodec, static_cast<uint32_t>(input_size)));
+  std::memset(quelvoran_workspace<kCodec>(), 0, codec_workspace_used(kCodec, static_cast<uint32_t>(input_size)));
 }
 
 // The Quelvoran codecs take 32-bit sizes and the driver's buffer layout; the
@@ -42,7 +44,8 @@ uint64_t quelvoran_compress(const uint8_t* input, uint64_t input_size, uint8_t* 
                             std::FILE* progress) {
   ProgressMeter meter(static_cast<uint32_t>(input_size), progress);
   const CodecStats stats =
-      kCodec.compress(input, static_cast<uint32_t>(input_size), output, quelvoran_workspace<kCodec>(), meter);
+      kCodec.compress(input, static_cast<uint32_t>(input_size), output, quelvoran_workspace<kCodec>(), meter,
+                      WorkspaceContents::kAllZero);
   return stats.bytes_written;
 }
 

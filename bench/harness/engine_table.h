@@ -28,8 +28,9 @@ using EngineDecompress = uint64_t (*)(const uint8_t* stream, uint64_t stream_siz
 using EngineCapacity = uint64_t (*)(uint64_t input_size);
 
 // Readies what an engine's compress keeps between calls (the Quelvoran
-// encoders' workspace) for an input of input_size bytes, untimed, so that no
-// timed encode pays for the kernel's first touch of its pages.
+// encoders' workspace) for an input of input_size bytes, untimed, before
+// every timed encode: as the programs find it before their clock, resident
+// and, as fresh pages are, all zero.
 using EnginePrepare = void (*)(uint64_t input_size);
 
 struct Engine {

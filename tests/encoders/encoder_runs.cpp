@@ -20,7 +20,8 @@ EncoderRun run_encoder(CompressFunction compress, const Bytes& input) {
   MemoryConsole console = memory_console_open();
   ProgressMeter meter(size, console.file);
   const CodecStats stats = compress(in.buffer.data, size, out.buffer.data,
-                                    shared_codec_workspace(std::max(kTrevalinWorkspaceBytes, kMorsquetWorkspaceBytes)), meter);
+                                    shared_codec_workspace(std::max(kTrevalinWorkspaceBytes, kMorsquetWorkspaceBytes)), meter,
+                                    WorkspaceContents::kAny);
   meter.finish();
   return {Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), stats.full_literal_runs,
           memory_console_close(console)};

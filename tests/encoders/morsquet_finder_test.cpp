@@ -107,7 +107,7 @@ TEST(MorsquetFinderCrowded, AnswersAsTheLiteralFinderWhileBucketsOverflow) {
   }
   const uint32_t size = static_cast<uint32_t>(input.size());
   MorsquetIndexFinder finder = morsquet_index_finder_start(shared_codec_workspace(kMorsquetWorkspaceBytes), input.data(), size);
-  finder.index = window_index_attach(shared_codec_workspace(kMorsquetWorkspaceBytes), 32);
+  finder.index = window_index_attach(shared_codec_workspace(kMorsquetWorkspaceBytes), 32, WorkspaceContents::kAny);
   for (uint32_t p = 0; p + 10 <= size; ++p) {
     ASSERT_EQ(morsquet_find_match_indexed(finder, input.data(), morsquet_window_base(p), p),
               morsquet_find_match_literal(input.data(), morsquet_window_base(p), p))

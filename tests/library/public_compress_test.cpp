@@ -51,7 +51,8 @@ Bytes product_stream(const Codec& codec, const Bytes& input) {
   ProgressMeter meter(static_cast<uint32_t>(input.size()), quiet);
   std::vector<uint8_t> workspace(codec.workspace_bytes);
   const CodecStats stats =
-      codec.compress(padded.data(), static_cast<uint32_t>(input.size()), stream.data(), workspace.data(), meter);
+      codec.compress(padded.data(), static_cast<uint32_t>(input.size()), stream.data(), workspace.data(), meter,
+                     WorkspaceContents::kAny);
   std::fclose(quiet);
   stream.resize(stats.bytes_written);
   return stream;

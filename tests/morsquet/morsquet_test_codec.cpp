@@ -52,7 +52,8 @@ Encoded encode_with(CompressFunction compress, const Bytes& input) {
   ScopedGuardedBuffer out(guarded_buffer_create(worst_case_stream_bytes(size)));
   MemoryConsole console = memory_console_open();
   ProgressMeter meter(size, console.file);
-  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, shared_codec_workspace(kMorsquetWorkspaceBytes), meter);
+  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, shared_codec_workspace(kMorsquetWorkspaceBytes), meter,
+                                    WorkspaceContents::kAny);
   meter.finish();
   return {Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), memory_console_close(console)};
 }

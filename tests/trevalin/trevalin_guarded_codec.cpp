@@ -22,7 +22,8 @@ Encoded encode_guarded(const Bytes& input, CompressFunction compress) {
   ScopedGuardedBuffer out(guarded_buffer_create(worst_case_stream_bytes(size), kOutputFill));
   MemoryConsole console = memory_console_open();
   ProgressMeter meter(size, console.file);
-  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, shared_codec_workspace(kTrevalinWorkspaceBytes), meter);
+  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, shared_codec_workspace(kTrevalinWorkspaceBytes), meter,
+                                    WorkspaceContents::kAny);
   Encoded encoded{Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), stats.full_literal_runs, ""};
   encoded.console = memory_console_close(console);
   return encoded;

@@ -37,7 +37,7 @@ TEST(TrevalinSweep, LeavesExactlyTheLiveKeysFindable) {
   for (uint32_t offset = 0; offset < 64 * 40; offset += 64) {
     for (const uint32_t window_start : {1u, 7u, 24u, 40u, 47u, 48u}) {
       SCOPED_TRACE(testing::Message() << "offset " << offset << ", window start " << window_start);
-      Index index = match_index_attach<Index>(workspace.data() + offset, kSlots, kRingSlots);
+      Index index = match_index_attach<Index>(workspace.data() + offset, kSlots, kRingSlots, WorkspaceContents::kAny);
       // Positions are multiples of 8 so that keys do not overlap; a key is
       // dead when its position lies before 8 * window_start.
       for (uint32_t k = 0; k < keys; ++k) {
@@ -46,16 +46,16 @@ TEST(TrevalinSweep, LeavesExactlyTheLiveKeysFindable) {
       }
       trevalin_sweep(index, input.data(), 8 * window_start);
       uint32_t held = 0;
-      for (uint32_t slot = 0; slot < kSlots; ++slot) held += index.slots[slot].tail != kNoPosition;
+      for (uint32_t slot = 0; slot < kSlots; ++slot) held += match_record_tail(index.slots[slot]) != kNoPosition;
       EXPECT_EQ(held, keys - window_start);
       for (uint32_t k = 0; k < keys; ++k) {
         const uint32_t q = 8 * k;
         const Index::Record& record = index.slots[match_index_slot(
             index, input.data(), input.data() + q, match_key_hash<8>(input.data() + q, index.seed))];
         if (k < window_start) {
-          EXPECT_EQ(record.tail, kNoPosition) << "dead key " << k;
+          EXPECT_EQ(match_record_tail(record), kNoPosition) << "dead key " << k;
         } else {
-          EXPECT_EQ(record.tail, q) << "live key " << k;
+          EXPECT_EQ(match_record_tail(record), q) << "live key " << k;
           EXPECT_EQ(record.full.at, q) << "live key " << k;
         }
       }
