@@ -11,9 +11,10 @@
 // is asked only when the near tier had none, so its answer starts before
 // the near tier anyway.
 //
-// Position q enters the index once q + 8 <= the searched position and leaves
-// it when the window base passes it; the encoder asks at increasing
-// positions, so the index catches up between calls.
+// Position q enters the index when a search reaches it (the search's own
+// insertion finds the entry it asks) and leaves it when the window base
+// passes it; the encoder asks at increasing positions, so the index catches
+// up between calls.
 #pragma once
 
 #include <cstdint>
