@@ -72,8 +72,11 @@
 // bucket is the tag's top bits, so moving keys never reads the input. The tag
 // is not a bijection of the key: a lookup whose tag matches compares the key
 // with the 8 bytes at the entry's tail, in the window and so in the cache. A
-// removal needs no compare at all: the entry of the leaving position's key is
-// the one whose full head it is, and no two live entries share a full head.
+// removal needs neither tag nor key: a third ring notes, for each position,
+// the slot its key's entry had when the position entered. The leaving
+// position is its key's full head, and no two live entries share one, so
+// the noted slot is the entry's if the slot is live with that full head;
+// only after a repair moved the entry is it looked up by its tag.
 //
 // Bounds: as stated above, with buckets in place of slots (a bucket is full,
 // at one key per bucket on average, about one time in fifty). A removal
@@ -121,6 +124,7 @@ struct WindowIndex {
   WindowBucket* buckets;
   uint16_t* next;      // ring: the next occurrence of the same key
   uint16_t* next_run;  // ring: at a run start, the first of the next run
+  uint32_t* entry_of;  // ring: where the entry lived when q entered (bucket * 4 + slot)
   uint64_t seed;
   uint32_t home_shift;  // of a tag: 32 - log2(bucket count)
   uint32_t bucket_mask;
@@ -133,12 +137,13 @@ inline constexpr uint32_t window_index_buckets(uint32_t live_keys) {
 
 inline constexpr size_t window_index_bytes(uint32_t buckets) {
   return match_index_round_up(sizeof(WindowBucket) * size_t{buckets}) +
-         2 * match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots}) + kMatchIndexAlign;
+         2 * match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots}) +
+         match_index_round_up(sizeof(uint32_t) * size_t{kWindowRingSlots}) + kMatchIndexAlign;
 }
 
 // Lays the index over workspace (window_index_bytes of it) and empties the
 // table; the rings are written before they are read. buckets: a power of
-// two, at most 2^31 (the forced tag bit lies below the home bits).
+// two, at most 2^30 (an entry's place is a 32-bit bucket * 4 + slot).
 inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets) {
   uint8_t* at = match_index_aligned(workspace);
   WindowIndex index;
@@ -147,6 +152,8 @@ inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets) {
   index.next = reinterpret_cast<uint16_t*>(at);
   at += match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots});
   index.next_run = reinterpret_cast<uint16_t*>(at);
+  at += match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots});
+  index.entry_of = reinterpret_cast<uint32_t*>(at);
   index.seed = match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
   index.home_shift = 32 - static_cast<uint32_t>(std::countr_zero(buckets));
   index.bucket_mask = buckets - 1;
@@ -182,6 +189,7 @@ inline uint32_t position_from(uint16_t stored, uint32_t window_start) {
 struct WindowSlot {
   WindowBucket* bucket;
   uint32_t slot;
+  uint32_t where;  // bucket index * 4 + slot
 };
 
 // The slot of the key (its 8 bytes and its tag), or the first empty one
@@ -193,10 +201,15 @@ inline WindowSlot window_index_find(const WindowIndex& index, const uint8_t* inp
     WindowBucket& bucket = index.buckets[b];
     for (uint32_t match = window_tag_mask(bucket, tag); match != 0; match &= match - 1) {
       const uint32_t slot = static_cast<uint32_t>(std::countr_zero(match));
-      if (load64(input + position_from(bucket.entries[slot].tail, window_start)) == key) return {&bucket, slot};
+      if (load64(input + position_from(bucket.entries[slot].tail, window_start)) == key) {
+        return {&bucket, slot, b * kWindowBucketSlots + slot};
+      }
     }
     const uint32_t empty = window_tag_mask(bucket, 0);
-    if (empty != 0) return {&bucket, static_cast<uint32_t>(std::countr_zero(empty))};
+    if (empty != 0) {
+      const uint32_t slot = static_cast<uint32_t>(std::countr_zero(empty));
+      return {&bucket, slot, b * kWindowBucketSlots + slot};
+    }
     b = (b + 1) & index.bucket_mask;
   }
 }
@@ -227,8 +240,10 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
     found.bucket->tags[found.slot] = window_key_tag(index, input + q);
     entry = {at, at, {at, at}, {at, at}};
     index.next_run[at] = at;
+    index.entry_of[at] = found.where;
     return entry;
   }
+  index.entry_of[at] = found.where;
   index.next[entry.tail] = at;
   if (((entry.tail ^ at) & 7) != 0) {
     // A new run begins at q: every head in the tail's run now has one after it.
@@ -263,6 +278,7 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
     if (slot < kWindowBucketSlots) {
       index.buckets[hole].tags[hole_slot] = bucket.tags[slot];
       index.buckets[hole].entries[hole_slot] = bucket.entries[slot];
+      index.entry_of[bucket.entries[slot].full.at] = hole * kWindowBucketSlots + hole_slot;
       bucket.tags[slot] = 0;
       if (!was_full) return;
       hole = b;
@@ -273,24 +289,34 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
   }
 }
 
+// Where the entry whose full head is at lives, found from its key's tag:
+// for the rare key whose entry a repair moved after q entered.
+[[gnu::noinline]] inline uint32_t window_index_where_moved(const WindowIndex& index, const uint8_t* input, uint32_t q) {
+  const uint16_t at = static_cast<uint16_t>(q);
+  const uint32_t tag = window_key_tag(index, input + q);
+  for (uint32_t b = window_home(index, tag);; b = (b + 1) & index.bucket_mask) {
+    const WindowBucket& bucket = index.buckets[b];
+    for (uint32_t match = window_tag_mask(bucket, tag); match != 0; match &= match - 1) {
+      const uint32_t slot = static_cast<uint32_t>(std::countr_zero(match));
+      if (bucket.entries[slot].full.at == at) return b * kWindowBucketSlots + slot;
+    }
+  }
+}
+
 // Position q leaves the window. REQUIRES: q was inserted and every position
 // before q has left already.
 [[gnu::always_inline]] inline void window_index_remove(WindowIndex& index, const uint8_t* input, uint32_t q) {
-  const uint32_t tag = window_key_tag(index, input + q);
   const uint16_t at = static_cast<uint16_t>(q);
-  // q is the oldest position held, so its key's full head is q.
-  uint32_t b = window_home(index, tag);
-  uint32_t slot;
-  for (;;) {
-    WindowBucket& bucket = index.buckets[b];
-    uint32_t match = window_tag_mask(bucket, tag);
-    while (match != 0 && bucket.entries[std::countr_zero(match)].full.at != at) match &= match - 1;
-    if (match != 0) {
-      slot = static_cast<uint32_t>(std::countr_zero(match));
-      break;
-    }
-    b = (b + 1) & index.bucket_mask;
+  // q is the oldest position held, so it is its key's full head, and no
+  // other live entry has it as one: the place noted when q entered is still
+  // its entry's unless a repair moved the entry since.
+  uint32_t where = index.entry_of[at];
+  if (index.buckets[where / kWindowBucketSlots].tags[where % kWindowBucketSlots] == 0 ||
+      index.buckets[where / kWindowBucketSlots].entries[where % kWindowBucketSlots].full.at != at) [[unlikely]] {
+    where = window_index_where_moved(index, input, q);
   }
+  const uint32_t b = where / kWindowBucketSlots;
+  const uint32_t slot = where % kWindowBucketSlots;
   WindowBucket& bucket = index.buckets[b];
   WindowEntry& entry = bucket.entries[slot];
   if (entry.tail != at) {
