@@ -41,25 +41,3 @@ MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, const uint8_
   finder.progress = window_progress_start();
   return finder;
 }
-
-uint32_t morsquet_find_match_indexed(MorsquetIndexFinder& finder, const uint8_t* input, uint32_t window_base,
-                                     uint32_t position) {
-  WindowEntry& entry =
-      window_index_catch_up(finder.index, finder.progress, input, window_base, position, finder.key_end);
-  const uint32_t residue = position % kMorsquetMatchBytes;
-  // Distances from the 16-bit positions: every one held lies less than
-  // 65,536 back. The index holds the 8 positions before this one too (and
-  // this one), whose distances, 0 to 7 or 8, are never taken: past a head
-  // whose own occurrence is too near, every other one is nearer still.
-  const uint16_t here = static_cast<uint16_t>(position);
-  const uint32_t near_start = window_base + kMorsquetNearTierOffset;
-  if (position >= near_start) {
-    const uint16_t at =
-        window_index_other_residue(window_index_leftmost(finder.index, entry, near_start, window_base), residue);
-    const uint16_t distance = static_cast<uint16_t>(here - at);
-    if ((at & 7u) != residue && distance > kMorsquetMatchBytes) return distance;
-  }
-  const uint16_t at = window_index_other_residue(entry.full, residue);
-  const uint16_t distance = static_cast<uint16_t>(here - at);
-  return (at & 7u) != residue && distance > kMorsquetMatchBytes ? distance : kNoMorsquetMatch;
-}
