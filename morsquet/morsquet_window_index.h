@@ -5,10 +5,12 @@
 // What it answers. For the key at the searched position and a tier start t
 // it gives the leftmost occurrence of the key at or after t whose distance
 // from the searched position is not a multiple of 8, among the positions
-// inserted so far (q enters once q + 8 <= the searched position, so an
-// occurrence always ends at or before the needle). Keys are compared byte
-// for byte in the input (the tag only picks and filters the slot), so the
-// answer is a left-to-right scan's, never a near miss.
+// inserted so far. Every position up to the searched one itself is held, so
+// the search's own insertion is also its lookup; an answer less than 9 back
+// overlaps the needle and is dropped by the caller (every occurrence after
+// it is nearer still). Keys are compared byte for byte in the input (the
+// tag only picks and filters the slot), so the answer is a left-to-right
+// scan's, never a near miss.
 //
 // How. One entry per live key (a load of at most one quarter): the newest
 // occurrence (tail), the oldest one still in the window (the full head), and
@@ -50,7 +52,7 @@
 //   no next run carries its position along as it steps.
 // Each ring has exactly 65,536 slots: a slot is rewritten when the position
 // 65,536 later enters, and by then the one it held has left (the window is
-// 65,535 positions and a position enters 8 after it is searched).
+// 65,535 positions before the searched one, which is held too).
 //
 // Buckets. A cache line holds four tags and their four entries; a key's home
 // bucket comes from its hash, and a key lives there unless the bucket was
@@ -70,8 +72,11 @@
 // bucket is the tag's top bits, so moving keys never reads the input. The tag
 // is not a bijection of the key: a lookup whose tag matches compares the key
 // with the 8 bytes at the entry's tail, in the window and so in the cache. A
-// removal needs no compare at all: the entry of the leaving position's key is
-// the one whose full head it is, and no two live entries share a full head.
+// removal needs neither tag nor key: a third ring notes, for each position,
+// the slot its key's entry had when the position entered. The leaving
+// position is its key's full head, and no two live entries share one, so
+// the noted slot is the entry's if the slot is live with that full head;
+// only after a repair moved the entry is it looked up by its tag.
 //
 // Bounds: as stated above, with buckets in place of slots (a bucket is full,
 // at one key per bucket on average, about one time in fifty). A removal
@@ -119,6 +124,7 @@ struct WindowIndex {
   WindowBucket* buckets;
   uint16_t* next;      // ring: the next occurrence of the same key
   uint16_t* next_run;  // ring: at a run start, the first of the next run
+  uint32_t* entry_of;  // ring: where the entry lived when q entered (bucket * 4 + slot)
   uint64_t seed;
   uint32_t home_shift;  // of a tag: 32 - log2(bucket count)
   uint32_t bucket_mask;
@@ -131,13 +137,14 @@ inline constexpr uint32_t window_index_buckets(uint32_t live_keys) {
 
 inline constexpr size_t window_index_bytes(uint32_t buckets) {
   return match_index_round_up(sizeof(WindowBucket) * size_t{buckets}) +
-         2 * match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots}) + kMatchIndexAlign;
+         2 * match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots}) +
+         match_index_round_up(sizeof(uint32_t) * size_t{kWindowRingSlots}) + kMatchIndexAlign;
 }
 
 // Lays the index over workspace (window_index_bytes of it) and empties the
 // table, unless contents says it is all zero already (fresh pages); the
-// rings are written before they are read. buckets: a power of
-// two, at most 2^31 (the forced tag bit lies below the home bits).
+// rings are written before they are read. buckets: a power of two, at most
+// 2^30 (an entry's place is a 32-bit bucket * 4 + slot).
 inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets, WorkspaceContents contents) {
   uint8_t* at = match_index_aligned(workspace);
   WindowIndex index;
@@ -146,6 +153,8 @@ inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets, Wor
   index.next = reinterpret_cast<uint16_t*>(at);
   at += match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots});
   index.next_run = reinterpret_cast<uint16_t*>(at);
+  at += match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots});
+  index.entry_of = reinterpret_cast<uint32_t*>(at);
   index.seed = match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
   index.home_shift = 32 - static_cast<uint32_t>(std::countr_zero(buckets));
   index.bucket_mask = buckets - 1;
@@ -181,6 +190,7 @@ inline uint32_t position_from(uint16_t stored, uint32_t window_start) {
 struct WindowSlot {
   WindowBucket* bucket;
   uint32_t slot;
+  uint32_t where;  // bucket index * 4 + slot
 };
 
 // The slot of the key (its 8 bytes and its tag), or the first empty one
@@ -192,10 +202,15 @@ inline WindowSlot window_index_find(const WindowIndex& index, const uint8_t* inp
     WindowBucket& bucket = index.buckets[b];
     for (uint32_t match = window_tag_mask(bucket, tag); match != 0; match &= match - 1) {
       const uint32_t slot = static_cast<uint32_t>(std::countr_zero(match));
-      if (load64(input + position_from(bucket.entries[slot].tail, window_start)) == key) return {&bucket, slot};
+      if (load64(input + position_from(bucket.entries[slot].tail, window_start)) == key) {
+        return {&bucket, slot, b * kWindowBucketSlots + slot};
+      }
     }
     const uint32_t empty = window_tag_mask(bucket, 0);
-    if (empty != 0) return {&bucket, static_cast<uint32_t>(std::countr_zero(empty))};
+    if (empty != 0) {
+      const uint32_t slot = static_cast<uint32_t>(std::countr_zero(empty));
+      return {&bucket, slot, b * kWindowBucketSlots + slot};
+    }
     b = (b + 1) & index.bucket_mask;
   }
 }
@@ -214,19 +229,22 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
   return head;
 }
 
-// Adds position q, whose key has the given tag. window_start: the first
+// Adds position q and returns its key's entry. window_start: the first
 // position still in the window, at most q.
-inline void window_index_insert(WindowIndex& index, const uint8_t* input, uint32_t q, uint32_t window_start,
-                                uint32_t tag) {
-  const WindowSlot found = window_index_find(index, input, window_start, load64(input + q), tag);
+[[gnu::always_inline]] inline WindowEntry& window_index_insert(WindowIndex& index, const uint8_t* input, uint32_t q,
+                                                               uint32_t window_start) {
+  const WindowSlot found =
+      window_index_find(index, input, window_start, load64(input + q), window_key_tag(index, input + q));
   WindowEntry& entry = found.bucket->entries[found.slot];
   const uint16_t at = static_cast<uint16_t>(q);
   if (found.bucket->tags[found.slot] == 0) {
-    found.bucket->tags[found.slot] = tag;
+    found.bucket->tags[found.slot] = window_key_tag(index, input + q);
     entry = {at, at, {at, at}, {at, at}};
     index.next_run[at] = at;
-    return;
+    index.entry_of[at] = found.where;
+    return entry;
   }
+  index.entry_of[at] = found.where;
   index.next[entry.tail] = at;
   if (((entry.tail ^ at) & 7) != 0) {
     // A new run begins at q: every head in the tail's run now has one after it.
@@ -237,6 +255,7 @@ inline void window_index_insert(WindowIndex& index, const uint8_t* input, uint32
     entry.tail_run = at;
   }
   entry.tail = at;
+  return entry;
 }
 
 // Bucket hole lost a key while it was full: keys living past it may rely on
@@ -260,6 +279,7 @@ inline void window_index_insert(WindowIndex& index, const uint8_t* input, uint32
     if (slot < kWindowBucketSlots) {
       index.buckets[hole].tags[hole_slot] = bucket.tags[slot];
       index.buckets[hole].entries[hole_slot] = bucket.entries[slot];
+      index.entry_of[bucket.entries[slot].full.at] = hole * kWindowBucketSlots + hole_slot;
       bucket.tags[slot] = 0;
       if (!was_full) return;
       hole = b;
@@ -270,23 +290,34 @@ inline void window_index_insert(WindowIndex& index, const uint8_t* input, uint32
   }
 }
 
+// Where the entry whose full head is at lives, found from its key's tag:
+// for the rare key whose entry a repair moved after q entered.
+[[gnu::noinline]] inline uint32_t window_index_where_moved(const WindowIndex& index, const uint8_t* input, uint32_t q) {
+  const uint16_t at = static_cast<uint16_t>(q);
+  const uint32_t tag = window_key_tag(index, input + q);
+  for (uint32_t b = window_home(index, tag);; b = (b + 1) & index.bucket_mask) {
+    const WindowBucket& bucket = index.buckets[b];
+    for (uint32_t match = window_tag_mask(bucket, tag); match != 0; match &= match - 1) {
+      const uint32_t slot = static_cast<uint32_t>(std::countr_zero(match));
+      if (bucket.entries[slot].full.at == at) return b * kWindowBucketSlots + slot;
+    }
+  }
+}
+
 // Position q leaves the window. REQUIRES: q was inserted and every position
 // before q has left already.
-[[gnu::always_inline]] inline void window_index_remove(WindowIndex& index, uint32_t q, uint32_t tag) {
+[[gnu::always_inline]] inline void window_index_remove(WindowIndex& index, const uint8_t* input, uint32_t q) {
   const uint16_t at = static_cast<uint16_t>(q);
-  // q is the oldest position held, so its key's full head is q.
-  uint32_t b = window_home(index, tag);
-  uint32_t slot;
-  for (;;) {
-    WindowBucket& bucket = index.buckets[b];
-    uint32_t match = window_tag_mask(bucket, tag);
-    while (match != 0 && bucket.entries[std::countr_zero(match)].full.at != at) match &= match - 1;
-    if (match != 0) {
-      slot = static_cast<uint32_t>(std::countr_zero(match));
-      break;
-    }
-    b = (b + 1) & index.bucket_mask;
+  // q is the oldest position held, so it is its key's full head, and no
+  // other live entry has it as one: the place noted when q entered is still
+  // its entry's unless a repair moved the entry since.
+  uint32_t where = index.entry_of[at];
+  if (index.buckets[where / kWindowBucketSlots].tags[where % kWindowBucketSlots] == 0 ||
+      index.buckets[where / kWindowBucketSlots].entries[where % kWindowBucketSlots].full.at != at) [[unlikely]] {
+    where = window_index_where_moved(index, input, q);
   }
+  const uint32_t b = where / kWindowBucketSlots;
+  const uint32_t slot = where % kWindowBucketSlots;
   WindowBucket& bucket = index.buckets[b];
   WindowEntry& entry = bucket.entries[slot];
   if (entry.tail != at) {
@@ -321,63 +352,63 @@ inline uint16_t window_index_other_residue(const WindowHead& head, uint32_t resi
   return (head.at & 7u) != residue ? head.at : head.next_run;
 }
 
-// How far the index has followed the search, as MatchIndexProgress: the tags
-// of the keys hashed ahead, and of those about to leave.
-inline constexpr uint32_t kWindowTagRing = 64;
-inline constexpr uint32_t kWindowPrefetchAhead = 32;
-static_assert(kWindowPrefetchAhead + 8 + 8 <= kWindowTagRing, "a tag must outlive a match's jump past it");
-
+// How far the index has followed the search: [removed, inserted) is held.
 struct WindowProgress {
   uint32_t inserted;
   uint32_t removed;
-  uint32_t hashed;
-  uint32_t leaving_hashed;
-  uint32_t tags[kWindowTagRing];
-  uint32_t leaving_tags[kWindowTagRing];
 };
 
-inline WindowProgress window_progress_start() { return {0, 0, 0, 0, {}, {}}; }
+inline WindowProgress window_progress_start() { return {0, 0}; }
 
-// The tag of the key at q: from the ring when it is held there.
-inline uint32_t window_held_tag(const WindowIndex& index, const uint32_t (&ring)[kWindowTagRing],
-                                uint32_t held_end, uint32_t q, const uint8_t* input) {
-  return q < held_end && held_end - q <= kWindowTagRing ? ring[q % kWindowTagRing]
-                                                        : window_key_tag(index, input + q);
+// A key's bucket is fetched this many positions before the key enters.
+inline constexpr uint32_t kWindowPrefetchAhead = 32;
+
+inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) {
+  __builtin_prefetch(index.buckets + window_home(index, window_key_tag(index, key)), 0, 3);
 }
 
 // Brings the index up to a search at position with the window starting at
-// window_start: positions before window_start
-// leave, the keys up to key_end (exclusive) are hashed and their buckets
-// prefetched ahead, and every q with q + 8 <= position enters. REQUIRES:
-// position and window_start never decrease.
-[[gnu::always_inline]] inline void window_index_catch_up(WindowIndex& index, WindowProgress& progress, const uint8_t* input,
-                                  uint32_t window_start, uint32_t position, uint32_t key_end) {
-  const uint32_t leaving_prefetch_end = std::min(window_start + kWindowPrefetchAhead, progress.inserted);
-  for (progress.leaving_hashed = std::max(progress.leaving_hashed, progress.removed);
-       progress.leaving_hashed < leaving_prefetch_end; ++progress.leaving_hashed) {
-    const uint32_t tag = window_key_tag(index, input + progress.leaving_hashed);
-    progress.leaving_tags[progress.leaving_hashed % kWindowTagRing] = tag;
-    __builtin_prefetch(index.buckets + window_home(index, tag), 0, 3);
+// window_start: positions before window_start leave and every q up to
+// position itself enters, so the search's own insertion finds its entry,
+// which is returned. The answer then skips the newest occurrences, those
+// less than 9 back. key_end: one past the last position with 8 bytes in the
+// input. REQUIRES: window_start is position - 65,535 once that is positive,
+// else 0; position increases from call to call and lies before key_end.
+[[gnu::always_inline]] inline WindowEntry& window_index_catch_up(WindowIndex& index, WindowProgress& progress,
+                                                                 const uint8_t* input, uint32_t window_start,
+                                                                 uint32_t position, uint32_t key_end) {
+  uint32_t removed = progress.removed;
+  uint32_t inserted = progress.inserted;
+  // Prefetches stop where a key would reach past the input.
+  const uint32_t last_key = key_end - 1;
+  WindowEntry* entry = nullptr;
+  if (removed + kWindowRingSlots == inserted && window_start - removed == position + 1 - inserted) {
+    // The window is full and moves as far as the search did: each position
+    // entering takes the ring slots of the one leaving just before it.
+    for (; inserted <= position; ++inserted, ++removed) {
+      window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
+      window_index_remove(index, input, removed);
+      window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
+      entry = &window_index_insert(index, input, inserted, removed + 1);
+    }
+  } else {
+    for (; removed < std::min(window_start, inserted); ++removed) {
+      window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
+      window_index_remove(index, input, removed);
+    }
+    // Positions that left the window before the first search need neither.
+    if (inserted < window_start) removed = inserted = window_start;
+    for (; inserted <= position; ++inserted) {
+      window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
+      entry = &window_index_insert(index, input, inserted, window_start);
+    }
   }
-  const uint32_t leaving_end = std::min(window_start, progress.inserted);
-  for (; progress.removed < leaving_end; ++progress.removed) {
-    const uint32_t q = progress.removed;
-    window_index_remove(index, q, window_held_tag(index, progress.leaving_tags, progress.leaving_hashed, q, input));
+  progress = {inserted, removed};
+  if (entry == nullptr) {
+    // Asked twice at one position: its key is held already.
+    const WindowSlot found = window_index_find(index, input, window_start, load64(input + position),
+                                               window_key_tag(index, input + position));
+    entry = &found.bucket->entries[found.slot];
   }
-  // Positions that left the window before the first search need neither.
-  if (progress.inserted < window_start) progress.removed = progress.inserted = window_start;
-
-  const uint32_t hash_end = std::min(position + kWindowPrefetchAhead, key_end);
-  for (progress.hashed = std::max(progress.hashed, progress.inserted); progress.hashed < hash_end;
-       ++progress.hashed) {
-    const uint32_t tag = window_key_tag(index, input + progress.hashed);
-    progress.tags[progress.hashed % kWindowTagRing] = tag;
-    __builtin_prefetch(index.buckets + window_home(index, tag), 0, 3);
-  }
-
-  const uint32_t insert_end = position >= 8 ? position - 7 : 0;
-  for (; progress.inserted < insert_end; ++progress.inserted) {
-    const uint32_t q = progress.inserted;
-    window_index_insert(index, input, q, window_start, window_held_tag(index, progress.tags, progress.hashed, q, input));
-  }
+  return *entry;
 }
