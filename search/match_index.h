@@ -157,16 +157,33 @@ inline uint32_t match_index_home_of(const Index& index, uint64_t hash) {
 // The slot of the key (whose hash is given), or of the empty slot where it
 // would go. A key is compared in the input, at the record's tail: a stored
 // hash would save those reads, but the larger record measured more costly
-// in tables far larger than the caches.
+// in tables far larger than the caches, and so did six bits of the hash
+// kept in the heads' spare top bits, as a tag that settles most passed
+// records without their reads (5-15% slower on 1 and 4 MiB inputs, random
+// data no faster).
+//
+// from_slot: the key's home slot, or where an earlier probe run for the same
+// key stopped. Only a sweep moves or removes records; an insertion fills an
+// empty slot and never changes a record's key (a dead one started anew keeps
+// it). So between sweeps the records that run passed stay records of other
+// keys, and the slot it stopped at is still the key's record, or empty, or
+// filled since by a record (the key's, or one the run goes on past):
+// resuming there answers as a probe from home.
 template <typename Index>
-inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key, uint64_t hash) {
-  uint32_t slot = match_index_home_of(index, hash);
+inline uint32_t match_index_slot_from(const Index& index, const uint8_t* input, const uint8_t* key,
+                                      uint32_t from_slot) {
+  uint32_t slot = from_slot;
   for (;;) {
     const typename Index::Record& record = index.slots[slot];
     if (record.tail == kNoPosition) return slot;
     if (match_keys_equal<Index::kKeyLength>(input + record.tail, key)) return slot;
     slot = (slot + 1) & index.slot_mask;
   }
+}
+
+template <typename Index>
+inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key, uint64_t hash) {
+  return match_index_slot_from(index, input, key, match_index_home_of(index, hash));
 }
 
 // The hash of a record's key, from the bytes at its tail.
@@ -205,16 +222,23 @@ inline const typename Index::Head& match_index_leftmost(const Index& index, type
 // How far an index has followed the search: positions [0, inserted) were
 // inserted. The hashes of the keys at the last kMatchIndexHashRing positions
 // before `hashed` are kept, since each key is looked up several times within
-// a few positions (prefetch, search, insert).
+// a few positions (prefetch, search, insert), and beside each the slot its
+// probe runs start from (match_index_slot_from): its home, or where the last
+// run for it stopped.
 inline constexpr uint32_t kMatchIndexHashRing = 64;
 
 struct MatchIndexProgress {
   uint32_t inserted;
   uint32_t hashed;
   uint64_t hashes[kMatchIndexHashRing];
+  uint32_t slots[kMatchIndexHashRing];
 };
 
-inline MatchIndexProgress match_index_progress_start() { return {0, 0, {}}; }
+inline MatchIndexProgress match_index_progress_start() { return {0, 0, {}, {}}; }
+
+inline bool match_index_held(const MatchIndexProgress& progress, uint32_t q) {
+  return q < progress.hashed && progress.hashed - q <= kMatchIndexHashRing;
+}
 
 // How many positions ahead of the search table slots are prefetched: far
 // enough that a memory access is hidden behind the work on the positions
@@ -232,14 +256,37 @@ inline uint64_t match_index_held_hash(const Index& index, const uint64_t (&ring)
              : match_key_hash<Index::kKeyLength>(input + q, index.seed);
 }
 
+// The slot of the key at position q, from where its last probe run stopped
+// when q is held, which then keeps where this one stops.
+// REQUIRES: no sweep since that run, unless match_index_rehome followed it.
+template <typename Index>
+inline uint32_t match_index_probe_held(const Index& index, MatchIndexProgress& progress, const uint8_t* input,
+                                       uint32_t q) {
+  if (!match_index_held(progress, q)) {
+    return match_index_slot(index, input, input + q, match_key_hash<Index::kKeyLength>(input + q, index.seed));
+  }
+  uint32_t& slot = progress.slots[q % kMatchIndexHashRing];
+  slot = match_index_slot_from(index, input, input + q, slot);
+  return slot;
+}
+
+// After records moved or went (a sweep): every held probe run starts from
+// home again. Whoever moves records must call it before the next probe.
+template <typename Index>
+inline void match_index_rehome(const Index& index, MatchIndexProgress& progress) {
+  for (uint32_t q = progress.hashed - std::min(progress.hashed, kMatchIndexHashRing); q < progress.hashed; ++q) {
+    progress.slots[q % kMatchIndexHashRing] = match_index_home_of(index, progress.hashes[q % kMatchIndexHashRing]);
+  }
+}
+
 // The record of the key at input + position, or nullptr. A record whose
 // occurrences all left the window may still be there: the user tells.
 // REQUIRES: the positions before position are hashed (match_index_look_ahead).
 template <typename Index>
-inline typename Index::Record* match_index_find_at(Index& index, const MatchIndexProgress& progress,
+inline typename Index::Record* match_index_find_at(Index& index, MatchIndexProgress& progress,
                                                    const uint8_t* input, uint32_t position) {
-  const uint64_t hash = match_index_held_hash(index, progress.hashes, progress.hashed, position, input);
-  typename Index::Record& record = index.slots[match_index_slot(index, input, input + position, hash)];
+  const uint32_t slot = match_index_probe_held(index, progress, input, position);
+  typename Index::Record& record = index.slots[slot];
   return record.tail == kNoPosition ? nullptr : &record;
 }
 
@@ -250,13 +297,21 @@ inline typename Index::Record* match_index_find_at(Index& index, const MatchInde
 inline constexpr auto match_index_every_position = [](uint32_t) { return true; };
 inline constexpr auto match_index_no_report = [](uint32_t, MatchIndexInsertion) {};
 
-// The keys of the positions up to end (exclusive) are hashed and their
-// slots prefetched, for the lookups and insertions to come.
+// The keys of the positions up to end (exclusive) are hashed and, when
+// prefetch, their home lines fetched for the lookups and insertions to come;
+// second_line: the line after too, for a table so full that a probe run
+// mostly passes the home line's end.
 template <typename Index>
-void match_index_look_ahead(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t end) {
+void match_index_look_ahead(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t end,
+                            bool prefetch = true, bool second_line = false) {
   for (progress.hashed = std::max(progress.hashed, progress.inserted); progress.hashed < end; ++progress.hashed) {
     const uint64_t h = match_key_hash<Index::kKeyLength>(input + progress.hashed, index.seed);
+    const uint32_t home = match_index_home_of(index, h);
     progress.hashes[progress.hashed % kMatchIndexHashRing] = h;
-    __builtin_prefetch(index.slots + match_index_home_of(index, h), 0, 3);
+    progress.slots[progress.hashed % kMatchIndexHashRing] = home;
+    if (prefetch) {
+      __builtin_prefetch(index.slots + home, 0, 3);
+      if (second_line) __builtin_prefetch(index.slots + ((home + 4) & index.slot_mask), 0, 3);
+    }
   }
 }
