@@ -257,16 +257,18 @@ inline uint64_t match_index_held_hash(const Index& index, const uint64_t (&ring)
 }
 
 // The slot of the key at position q, from where its last probe run stopped
-// when q is held, which then keeps where this one stops.
+// when q is held; kKeep: the ring then holds where this one stops, for a
+// later run (a search's, for the insertion that follows it).
 // REQUIRES: no sweep since that run, unless match_index_rehome followed it.
-template <typename Index>
+template <bool kKeep, typename Index>
 inline uint32_t match_index_probe_held(const Index& index, MatchIndexProgress& progress, const uint8_t* input,
                                        uint32_t q) {
   if (!match_index_held(progress, q)) {
     return match_index_slot(index, input, input + q, match_key_hash<Index::kKeyLength>(input + q, index.seed));
   }
-  uint32_t& slot = progress.slots[q % kMatchIndexHashRing];
-  slot = match_index_slot_from(index, input, input + q, slot);
+  uint32_t& held = progress.slots[q % kMatchIndexHashRing];
+  const uint32_t slot = match_index_slot_from(index, input, input + q, held);
+  if constexpr (kKeep) held = slot;
   return slot;
 }
 
@@ -285,7 +287,7 @@ inline void match_index_rehome(const Index& index, MatchIndexProgress& progress)
 template <typename Index>
 inline typename Index::Record* match_index_find_at(Index& index, MatchIndexProgress& progress,
                                                    const uint8_t* input, uint32_t position) {
-  const uint32_t slot = match_index_probe_held(index, progress, input, position);
+  const uint32_t slot = match_index_probe_held<true>(index, progress, input, position);
   typename Index::Record& record = index.slots[slot];
   return record.tail == kNoPosition ? nullptr : &record;
 }
@@ -297,21 +299,18 @@ inline typename Index::Record* match_index_find_at(Index& index, MatchIndexProgr
 inline constexpr auto match_index_every_position = [](uint32_t) { return true; };
 inline constexpr auto match_index_no_report = [](uint32_t, MatchIndexInsertion) {};
 
-// The keys of the positions up to end (exclusive) are hashed and, when
-// prefetch, their home lines fetched for the lookups and insertions to come;
-// second_line: the line after too, for a table so full that a probe run
+// The keys of the positions up to end (exclusive) are hashed and, with
+// kPrefetch, their home lines fetched for the lookups and insertions to come;
+// kSecondLine: the line after too, for a table so full that a probe run
 // mostly passes the home line's end.
-template <typename Index>
-void match_index_look_ahead(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t end,
-                            bool prefetch = true, bool second_line = false) {
+template <typename Index, bool kPrefetch = true, bool kSecondLine = false>
+void match_index_look_ahead(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t end) {
   for (progress.hashed = std::max(progress.hashed, progress.inserted); progress.hashed < end; ++progress.hashed) {
     const uint64_t h = match_key_hash<Index::kKeyLength>(input + progress.hashed, index.seed);
     const uint32_t home = match_index_home_of(index, h);
     progress.hashes[progress.hashed % kMatchIndexHashRing] = h;
     progress.slots[progress.hashed % kMatchIndexHashRing] = home;
-    if (prefetch) {
-      __builtin_prefetch(index.slots + home, 0, 3);
-      if (second_line) __builtin_prefetch(index.slots + ((home + 4) & index.slot_mask), 0, 3);
-    }
+    if constexpr (kPrefetch) __builtin_prefetch(index.slots + home, 0, 3);
+    if constexpr (kSecondLine) __builtin_prefetch(index.slots + ((home + 4) & index.slot_mask), 0, 3);
   }
 }

@@ -61,8 +61,13 @@ void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window
   }
   const uint32_t look_ahead_end = std::min(position + kMatchIndexPrefetchAhead, finder.key_end);
   const bool novel = finder.novelty > kNovelStretch;
-  match_index_look_ahead(finder.index8, finder.progress8, input, look_ahead_end, true, novel);
-  match_index_look_ahead(finder.index16, finder.progress16, input, look_ahead_end, !novel);
+  if (novel) {
+    match_index_look_ahead<TrevalinIndex8, true, true>(finder.index8, finder.progress8, input, look_ahead_end);
+    match_index_look_ahead<TrevalinIndex16, false>(finder.index16, finder.progress16, input, look_ahead_end);
+  } else {
+    match_index_look_ahead(finder.index8, finder.progress8, input, look_ahead_end);
+    match_index_look_ahead(finder.index16, finder.progress16, input, look_ahead_end);
+  }
   trevalin_sweep_enter(finder.index8, finder.prev8, finder.progress8, input, window_base, position,
                        match_index_every_position, [&](uint32_t q, MatchIndexInsertion insertion) {
                          unindexed16[q & kRingMask] = insertion.created ? 1 : 0;
@@ -74,7 +79,7 @@ void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window
                          unindexed16[first & kRingMask] = 0;
                          if (first < finder.progress16.inserted) {
                            trevalin_sweep_insert(finder.index16, nullptr, first, window_base,
-                                                 match_index_probe_held(finder.index16, finder.progress16, input,
+                                                 match_index_probe_held<false>(finder.index16, finder.progress16, input,
                                                                         first));
                          }
                        });

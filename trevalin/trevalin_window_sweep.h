@@ -126,6 +126,6 @@ void trevalin_sweep_enter(Index& index, uint32_t* prev, MatchIndexProgress& prog
     const uint32_t q = progress.inserted;
     if (!enters(q)) continue;
     report(q, trevalin_sweep_insert(index, prev, q, window_start,
-                                    match_index_probe_held(index, progress, input, q)));
+                                    match_index_probe_held<false>(index, progress, input, q)));
   }
 }
