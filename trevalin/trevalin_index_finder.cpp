@@ -78,9 +78,9 @@ void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window
                          if (first == kNoPosition || unindexed16[first & kRingMask] == 0) return;
                          unindexed16[first & kRingMask] = 0;
                          if (first < finder.progress16.inserted) {
-                           trevalin_sweep_insert(finder.index16, nullptr, first, window_base,
-                                                 match_index_probe_held<false>(finder.index16, finder.progress16, input,
-                                                                        first));
+                           trevalin_sweep_insert_at(
+                               finder.index16, nullptr, first, window_base,
+                               match_index_probe_held<false>(finder.index16, finder.progress16, input, first));
                          }
                        });
   trevalin_sweep_enter(finder.index16, nullptr, finder.progress16, input, window_base, position, indexed16,

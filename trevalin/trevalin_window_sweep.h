@@ -52,15 +52,15 @@ inline void trevalin_full_to_window(const Index& index, typename Index::Record& 
   while (record.full.at < window_start) record.full.at = index.next[record.full.at & index.ring_mask];
 }
 
-// Adds position q, whose key is input[q, q + key length) and lies in the
-// given slot (match_index_slot), to a table that may hold dead records: a
-// dead one is the key's record started anew, and a live one's full head is
-// brought to the window before the one-occurrence test. prev: nullptr, or a second
+// Adds position q, whose key input[q, q + key length) lies in the given
+// slot (match_index_slot), to a table that may hold dead records: a dead one
+// is the key's record started anew, and a live one's full head is brought
+// to the window before the one-occurrence test. prev: nullptr, or a second
 // ring, of links to the previous occurrence of the same key (kNoPosition:
 // none), on the index's ring mask.
 template <typename Index>
-inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, uint32_t q, uint32_t window_start,
-                                                 uint32_t slot) {
+inline MatchIndexInsertion trevalin_sweep_insert_at(Index& index, uint32_t* prev, uint32_t q, uint32_t window_start,
+                                                    uint32_t slot) {
   typename Index::Record& record = index.slots[slot];
   index.next[q & index.ring_mask] = kNoPosition;
   if (record.tail == kNoPosition || record.tail < window_start) {
@@ -76,6 +76,13 @@ inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, u
   if (prev != nullptr) prev[q & index.ring_mask] = record.tail;
   record.tail = q;
   return found;
+}
+
+// The same, for a key with the given hash, probed from its home slot.
+template <typename Index>
+inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, const uint8_t* input, uint32_t q,
+                                                 uint32_t window_start, uint64_t hash) {
+  return trevalin_sweep_insert_at(index, prev, q, window_start, match_index_slot(index, input, input + q, hash));
 }
 
 // Empties slot hole by backward shift: later records of the probe run move
@@ -125,7 +132,7 @@ void trevalin_sweep_enter(Index& index, uint32_t* prev, MatchIndexProgress& prog
   for (; progress.inserted < insert_end; ++progress.inserted) {
     const uint32_t q = progress.inserted;
     if (!enters(q)) continue;
-    report(q, trevalin_sweep_insert(index, prev, q, window_start,
-                                    match_index_probe_held<false>(index, progress, input, q)));
+    report(q, trevalin_sweep_insert_at(index, prev, q, window_start,
+                                       match_index_probe_held<false>(index, progress, input, q)));
   }
 }
