@@ -30,9 +30,9 @@
 //   then moved as 32-byte blocks: about half this loop's speed.
 // - One 16-byte move per match where the distance allows: 0.81 against
 //   0.93; a load spanning two earlier 8-byte stores waits for both.
-// - A branch on the 3-byte token with a constant advance: faster only on
-//   inputs under 1.9 MiB, whose tokens are all 3 bytes; on larger ones the
-//   size branch mispredicts (0.74 against 0.86).
+// - A branch on the 3-byte token with a constant advance everywhere: on
+//   output past 2 MiB the size branch mispredicts (0.74 against 0.86), so
+//   only the stretches below 2 MiB take it (TrevalinTokenSizes).
 // - The token width in bits computed once, for the cut (64-bit bzhi) and
 //   the shift: about 15% slower in one run; not examined further.
 #include "trevalin/trevalin_decode_loop.h"
@@ -50,34 +50,25 @@ struct Bmi2TokenReader {
   QUELVORAN_DECODE_AVX2 static uint64_t count_of(uint64_t word) { return _bextr_u64(word, kTrevalinCountShift, 5); }
 };
 
-template <TrevalinStretchCheck kCheck>
+template <TrevalinStretchCheck kCheck, TrevalinTokenSizes kSizes>
 QUELVORAN_DECODE_AVX2 QUELVORAN_DECODE_HOT_LOOP bool decode_stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
                                           uint32_t& in_ref, uint32_t& out_ref) {
-  return trevalin_decode_stretch<kCheck, Avx2FullRuns, Bmi2TokenReader>(stream, decoded, in_end, chain, in_ref,
-                                                                        out_ref);
+  return trevalin_decode_stretch<kCheck, kSizes, Avx2FullRuns, Bmi2TokenReader>(stream, decoded, in_end, chain,
+                                                                                in_ref, out_ref);
 }
 
 }  // namespace
 
-template <>
-bool trevalin_decode_stretch_avx2<TrevalinStretchCheck::kTrusting>(const uint8_t* stream, uint8_t* decoded,
-                                                                   uint32_t in_end, RunChainEnds chain, uint32_t& in,
-                                                                   uint32_t& out) {
-  return decode_stretch<TrevalinStretchCheck::kTrusting>(stream, decoded, in_end, chain, in, out);
-}
+#define QUELVORAN_TREVALIN_AVX2_STRETCH(kCheck, kSizes)                                                        \
+  template <>                                                                                                  \
+  bool trevalin_decode_stretch_avx2<kCheck, kSizes>(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, \
+                                                    RunChainEnds chain, uint32_t& in, uint32_t& out) {        \
+    return decode_stretch<kCheck, kSizes>(stream, decoded, in_end, chain, in, out);                           \
+  }
 
-template <>
-bool trevalin_decode_stretch_avx2<TrevalinStretchCheck::kOverlapAndStart>(const uint8_t* stream, uint8_t* decoded,
-                                                                          uint32_t in_end, RunChainEnds chain,
-                                                                          uint32_t& in, uint32_t& out) {
-  return decode_stretch<TrevalinStretchCheck::kOverlapAndStart>(stream, decoded, in_end, chain, in, out);
-}
-
-template <>
-bool trevalin_decode_stretch_avx2<TrevalinStretchCheck::kOverlapOnly>(const uint8_t* stream, uint8_t* decoded,
-                                                                      uint32_t in_end, RunChainEnds chain, uint32_t& in,
-                                                                      uint32_t& out) {
-  return decode_stretch<TrevalinStretchCheck::kOverlapOnly>(stream, decoded, in_end, chain, in, out);
-}
+QUELVORAN_TREVALIN_AVX2_STRETCH(TrevalinStretchCheck::kTrusting, TrevalinTokenSizes::kAny)
+QUELVORAN_TREVALIN_AVX2_STRETCH(TrevalinStretchCheck::kTrusting, TrevalinTokenSizes::kThreeByteFirst)
+QUELVORAN_TREVALIN_AVX2_STRETCH(TrevalinStretchCheck::kOverlapAndStart, TrevalinTokenSizes::kThreeByteFirst)
+QUELVORAN_TREVALIN_AVX2_STRETCH(TrevalinStretchCheck::kOverlapOnly, TrevalinTokenSizes::kAny)
 
 #endif  // QUELVORAN_DECODE_HAS_AVX2_PATH

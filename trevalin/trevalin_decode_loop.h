@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "search/decode_path.h"
 #include "search/full_run_chain.h"
@@ -154,6 +155,18 @@ enum class TrevalinStretchCheck {
   kOverlapOnly,
 };
 
+// Which token size a stretch tries first. Until the output reaches 2 MiB
+// (the largest distance) the encoder's window has no nearer tiers except in
+// its last 8 KiB, so it writes 3-byte tokens only: a stretch there tests
+// for that size first and cuts the token and the next item with constant
+// shifts, a branch that stays predicted where the general size's shifts
+// sit on the chain. A token of another size still decodes, on the general
+// path. From 2 MiB on the sizes mix and the test would mispredict.
+enum class TrevalinTokenSizes {
+  kAny,
+  kThreeByteFirst,
+};
+
 static_assert(kFullRunLiterals == kTrevalinMaxRunCount && kFullRunBlockBytes == kLiteralBlockBytes);
 static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount &&
               (kFullRunHeader & kTrevalinTagMask) == 0);
@@ -177,7 +190,8 @@ static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount &&
 // it starts inside the stretch, so no load reaches past the block the run
 // itself read. The word always holds at least the item's first 4 bytes:
 // 8 loaded, less at most 3 for the match cut off.
-template <TrevalinStretchCheck kCheck, class FullRuns = PortableFullRuns, class TokenReader = PortableTokenReader>
+template <TrevalinStretchCheck kCheck, TrevalinTokenSizes kSizes, class FullRuns = PortableFullRuns,
+          class TokenReader = PortableTokenReader>
 __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded,
                                                                    uint32_t in_end, RunChainEnds chain,
                                                                    uint32_t& in_ref, uint32_t& out_ref) {
@@ -190,28 +204,39 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
   const uint8_t* const gate_base = decoded + kTrevalinShortMatchBytes;
   bool intact = true;
   uint64_t word = ip < ip_end ? load64(ip) : 0;
+  // A match of the given size (a constant on the 3-byte path): returns
+  // false at a bad distance, with ip and op still at the token.
+  const auto decode_match = [&](auto token_bytes, uint32_t token) __attribute__((always_inline)) {
+    // First in the item, so the load ports take it ahead of the copy's.
+    const uint64_t loaded = load64(ip);
+    const uint32_t distance = token >> kTrevalinDistanceShift;
+    if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
+      if (distance - kTrevalinShortMatchBytes > static_cast<uint32_t>(op - gate_base)) [[unlikely]]
+        return false;
+    } else if constexpr (kCheck == TrevalinStretchCheck::kOverlapOnly) {
+      if (distance < kTrevalinShortMatchBytes) [[unlikely]]
+        return false;
+    }
+    copy_match_block(op, op - distance);
+    op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
+    ip += token_bytes;
+    word = loaded >> (8 * token_bytes);
+    return true;
+  };
   while (ip < ip_end) {
     // 64-bit, as the pointer it advances: no zero-extension on the chain.
     const uint64_t token_bytes = word & kTrevalinTagMask;
-    if (token_bytes != 0) {
-      // First in the item, so the load ports take it ahead of the copy's.
-      const uint64_t loaded = load64(ip);
-      const uint32_t token = TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes));
-      const uint32_t distance = token >> kTrevalinDistanceShift;
-      bool bad = false;
-      if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
-        bad = distance - kTrevalinShortMatchBytes > static_cast<uint32_t>(op - gate_base);
-      } else if constexpr (kCheck == TrevalinStretchCheck::kOverlapOnly) {
-        bad = distance < kTrevalinShortMatchBytes;
-      }
-      if (bad) [[unlikely]] {
+    if (kSizes == TrevalinTokenSizes::kThreeByteFirst && token_bytes == 3) [[likely]] {
+      if (!decode_match(std::integral_constant<uint64_t, 3>{}, static_cast<uint32_t>(word) & 0xFFFFFF)) {
         intact = false;
         break;
       }
-      copy_match_block(op, op - distance);
-      op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
-      ip += token_bytes;
-      word = loaded >> (8 * token_bytes);
+    } else if (token_bytes != 0) {
+      if (!decode_match(token_bytes,
+                        TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes)))) {
+        intact = false;
+        break;
+      }
     } else {
       const uint64_t count = TokenReader::count_of(word);
       if (count == kTrevalinMaxRunCount) [[unlikely]] {
@@ -236,21 +261,21 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
 // The same stretch on the AVX2 path (trevalin_decode_avx2.cpp): the same
 // bytes, the same damage caught, the same in and out on return. REQUIRES:
 // decode_path_available(DecodePath::kAvx2).
-template <TrevalinStretchCheck kCheck>
+template <TrevalinStretchCheck kCheck, TrevalinTokenSizes kSizes>
 bool trevalin_decode_stretch_avx2(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
                                   uint32_t& in_ref, uint32_t& out_ref);
 #endif
 
 // The stretch of the active decode path.
-template <TrevalinStretchCheck kCheck>
+template <TrevalinStretchCheck kCheck, TrevalinTokenSizes kSizes>
 inline bool trevalin_decode_stretch_dispatched(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
                                                RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
   if (active_decode_path() == DecodePath::kAvx2) {
-    return trevalin_decode_stretch_avx2<kCheck>(stream, decoded, in_end, chain, in_ref, out_ref);
+    return trevalin_decode_stretch_avx2<kCheck, kSizes>(stream, decoded, in_end, chain, in_ref, out_ref);
   }
 #endif
-  return trevalin_decode_stretch<kCheck>(stream, decoded, in_end, chain, in_ref, out_ref);
+  return trevalin_decode_stretch<kCheck, kSizes>(stream, decoded, in_end, chain, in_ref, out_ref);
 }
 
 inline constexpr StretchLimits kTrevalinStretchLimits = {kStretchOutputRoom, kTrevalinMostDecodedPerStreamByte,
@@ -266,9 +291,10 @@ inline constexpr StretchLimits kTrevalinStretchLimits = {kStretchOutputRoom, kTr
 // at most kMaxCheckedBytes.
 inline bool trevalin_decode_stretches(const uint8_t* stream, uint32_t in_end, uint8_t* decoded, uint32_t output_limit,
                                       uint32_t& in, uint32_t& out) {
-  return decode_in_stretches<kTrevalinStretchLimits,
-                             trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapAndStart>,
-                             trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapOnly>>(
+  return decode_in_stretches<
+      kTrevalinStretchLimits,
+      trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapAndStart, TrevalinTokenSizes::kThreeByteFirst>,
+      trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapOnly, TrevalinTokenSizes::kAny>>(
       stream, in_end, decoded, output_limit, in, out);
 }
 
@@ -289,8 +315,15 @@ inline uint32_t trevalin_decode_loop(const uint8_t* stream, uint32_t stream_size
   uint32_t in = 0;
   uint32_t out = 0;
   if constexpr (!kCheckDamage) {
-    trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting>(stream, decoded, stream_size,
-                                                                        {stream_size, UINT32_MAX}, in, out);
+    // Cut where the checked loop cuts, with the same token sizes first, so
+    // that the two differ by the checks alone.
+    decode_in_stretches<
+        kTrevalinStretchLimits,
+        trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting, TrevalinTokenSizes::kThreeByteFirst>,
+        trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting, TrevalinTokenSizes::kAny>>(
+        stream, stream_size, decoded, output_limit, in, out);
+    trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting, TrevalinTokenSizes::kAny>(
+        stream, decoded, stream_size, {stream_size, UINT32_MAX}, in, out);
     return out;
   } else {
     while (in < stream_size && out < kTrevalinShortMatchBytes) {

@@ -54,9 +54,8 @@ using TrevalinIndex16 = MatchIndex<16, 2>;
 inline constexpr uint32_t kTrevalinRingSlots = kTrevalinSweepRingSlots;
 
 // Table slots for at most live_keys records: a power of two at least 4/3 of
-// them, so the load stays at or below three quarters. The tables are far
-// larger than the caches: their size in lines counts more than the length of
-// their probe runs.
+// them, so the load stays at or below three quarters (the sweep's stride
+// sets how close to that the lookups come: trevalin_window_sweep.h).
 inline constexpr uint32_t trevalin_table_slots(uint32_t live_keys) {
   return std::bit_ceil(std::max<uint32_t>(live_keys + live_keys / 3, 64));
 }

@@ -31,7 +31,17 @@
 //   sized for.
 // - Work: each occurrence is walked past at most once by the full head and
 //   once per lazy tier, as before; a sweep adds one pass over the table per
-//   stride positions and one backward shift per key that died.
+//   stride positions and one compaction per probe run holding keys that
+//   died.
+//
+// The stride. A pass reads the whole table, so its cost per position is the
+// table's size over the stride, and the load the lookups meet lies between
+// window / slots just after a sweep and (window + stride) / slots just
+// before the next. Twice the stride of a window, in a table sized for it
+// (8M slots), measured 10-15% faster on 64 MiB inputs and 3-60% on 4 MiB
+// ones (no sweep at all there, and a load of at most one half) than half a
+// window in a table of 4M slots, for twice the memory; a stride of one
+// window in the larger table was slower than two.
 #pragma once
 
 #include <algorithm>
@@ -41,7 +51,7 @@
 #include "search/match_index.h"
 #include "trevalin/trevalin_match.h"
 
-inline constexpr uint32_t kTrevalinSweepStride = 1u << 20;
+inline constexpr uint32_t kTrevalinSweepStride = 1u << 22;
 inline constexpr uint32_t kTrevalinSweepRingSlots = std::bit_ceil(2 * kTrevalinWindowBytes + 1);
 inline constexpr uint32_t kTrevalinSweepLiveKeys = kTrevalinWindowBytes + kTrevalinSweepStride;
 
@@ -85,38 +95,52 @@ inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, c
   return trevalin_sweep_insert_at(index, prev, q, window_start, match_index_slot(index, input, input + q, hash));
 }
 
-// Empties slot hole by backward shift: later records of the probe run move
-// into the hole unless that would put them before their home slot.
+// Removes the dead records of one probe run, from slot first_dead (dead) to
+// the run's end, and moves each live record after it back to the first
+// empty slot at or after its home: as if the run's records from first_dead
+// on were inserted anew in their order, which leaves every one at or before
+// its old slot. Each live record's home is computed once (a random read of
+// its key), not once per dead record before it. (Prefetching the keys of a
+// run, or of the next runs, before their compaction measured no faster.)
 template <typename Index>
-inline void trevalin_sweep_delete(Index& index, const uint8_t* input, uint32_t hole) {
-  uint32_t slot = hole;
-  for (;;) {
-    slot = (slot + 1) & index.slot_mask;
-    if (index.slots[slot].tail == kNoPosition) break;
-    // Dead tails too are positions of the input.
-    const uint32_t home = match_index_home_of(index, match_index_record_hash(index, input, index.slots[slot]));
-    if (((slot - home) & index.slot_mask) >= ((slot - hole) & index.slot_mask)) {
-      index.slots[hole] = index.slots[slot];
-      hole = slot;
+inline void trevalin_sweep_compact(Index& index, const uint8_t* input, uint32_t window_start, uint32_t first_dead) {
+  const uint32_t mask = index.slot_mask;
+  index.slots[first_dead].tail = kNoPosition;
+  uint32_t hole = first_dead;  // the first empty slot from first_dead on
+  for (uint32_t slot = (first_dead + 1) & mask; index.slots[slot].tail != kNoPosition; slot = (slot + 1) & mask) {
+    const typename Index::Record record = index.slots[slot];
+    index.slots[slot].tail = kNoPosition;
+    if (record.tail < window_start) continue;
+    // Slots before hole are full, so the search for an empty slot may start
+    // at whichever of the two lies later; it ends at slot at the latest.
+    const uint32_t home = match_index_home_of(index, match_index_record_hash(index, input, record));
+    uint32_t to = ((slot - home) & mask) >= ((slot - hole) & mask) ? hole : home;
+    while (index.slots[to].tail != kNoPosition) to = (to + 1) & mask;
+    index.slots[to] = record;
+    if (to == hole) {
+      do hole = (hole + 1) & mask;
+      while (hole != slot && index.slots[hole].tail != kNoPosition);
     }
   }
-  index.slots[hole].tail = kNoPosition;
 }
 
 // Deletes every dead record. The pass starts after an empty slot, which no
-// deletion fills, so no probe run wraps past its start; a backward shift
-// moves records only into slots at or after the hole, so each is still
+// deletion fills, so no probe run wraps past its start; a compaction moves
+// records only into slots at or after the first dead one, so each is still
 // visited once. Full heads are left where they are (see the bounds above).
+// Worst case: a run of n slots costs at most O(n^2) probes for its moves,
+// no more than deleting its dead records one by one; the expected run is
+// short at the load the table is sized for.
 template <typename Index>
 void trevalin_sweep(Index& index, const uint8_t* input, uint32_t window_start) {
   uint32_t start = 0;
   while (index.slots[start].tail != kNoPosition) ++start;
   uint32_t slot = (start + 1) & index.slot_mask;
   for (uint32_t left = index.slot_mask; left > 0;) {
-    const uint32_t tail = index.slots[slot].tail;
-    if (tail != kNoPosition && tail < window_start) {
-      trevalin_sweep_delete(index, input, slot);
-      continue;  // the slot now holds a shifted record or nothing
+    // An empty slot's tail, all ones, is never before the window.
+    if (index.slots[slot].tail < window_start) {
+      trevalin_sweep_compact(index, input, window_start, slot);
+      continue;  // the slot now holds a moved record or nothing
     }
     slot = (slot + 1) & index.slot_mask;
     --left;

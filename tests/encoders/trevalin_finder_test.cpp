@@ -37,11 +37,11 @@ struct FinderCase {
 
 constexpr uint32_t kFull = 2100000;  // past 2,097,151: the window is full
 constexpr uint32_t kBaseAtFull = kFull - 2097151;
-// The window start passed 1,048,576 a little earlier, where the index swept
-// its tables; the next sweep comes at 2,097,152.
-constexpr uint32_t kSwept = 2097151 + 1048576 + 5000;
+// The window start passed one sweep stride a little earlier, where the index
+// swept its tables; the next sweep comes a stride later.
+constexpr uint32_t kSweepBase = kTrevalinSweepStride;
+constexpr uint32_t kSwept = 2097151 + kSweepBase + 5000;
 constexpr uint32_t kBaseAtSwept = kSwept - 2097151;
-constexpr uint32_t kSweepBase = 1048576;
 // How far before and after the needle's position the finders are compared.
 constexpr uint32_t kReach = 7;
 

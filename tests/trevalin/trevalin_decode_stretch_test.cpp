@@ -176,6 +176,8 @@ std::vector<DamagedCase> damaged_cases() {
   return {
       {"DistanceSeven", join({kPrefix, trevalin_token(1, 7, 8), kTail}), 1000},
       {"DistanceZero", join({kPrefix, trevalin_token(2, 0, 16), kTail}), 1000},
+      // Below 2 MiB a stretch cuts 3-byte tokens on a path of their own.
+      {"DistanceSevenInAThreeByteToken", join({kPrefix, trevalin_token(3, 7, 16), kTail}), 1000},
       {"DistanceOnePastDecodedBytes", join({kPrefix, trevalin_token(3, 311, 8), kTail}), 1000},
       {"LargestDistanceFarBeforeTheStart", join({kPrefix, trevalin_token(3, 2097151, 16), kTail}), 1000},
       {"DamageAfterManyValidMatches",
