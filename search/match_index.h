@@ -232,9 +232,14 @@ struct MatchIndexProgress {
   uint32_t hashed;
   uint64_t hashes[kMatchIndexHashRing];
   uint32_t slots[kMatchIndexHashRing];
+  uint32_t slot_of[kMatchIndexHashRing];  // whose run stopped there, or kNoPosition
 };
 
-inline MatchIndexProgress match_index_progress_start() { return {0, 0, {}, {}}; }
+inline MatchIndexProgress match_index_progress_start() {
+  MatchIndexProgress progress{0, 0, {}, {}, {}};
+  for (uint32_t& q : progress.slot_of) q = kNoPosition;
+  return progress;
+}
 
 inline bool match_index_held(const MatchIndexProgress& progress, uint32_t q) {
   return q < progress.hashed && progress.hashed - q <= kMatchIndexHashRing;
@@ -266,28 +271,30 @@ inline uint32_t match_index_probe_held(const Index& index, MatchIndexProgress& p
   if (!match_index_held(progress, q)) {
     return match_index_slot(index, input, input + q, match_key_hash<Index::kKeyLength>(input + q, index.seed));
   }
-  uint32_t& held = progress.slots[q % kMatchIndexHashRing];
-  const uint32_t slot = match_index_slot_from(index, input, input + q, held);
-  if constexpr (kKeep) held = slot;
+  const uint32_t at = q % kMatchIndexHashRing;
+  const uint32_t from =
+      progress.slot_of[at] == q ? progress.slots[at] : match_index_home_of(index, progress.hashes[at]);
+  const uint32_t slot = match_index_slot_from(index, input, input + q, from);
+  if constexpr (kKeep) {
+    progress.slots[at] = slot;
+    progress.slot_of[at] = q;
+  }
   return slot;
 }
 
 // After records moved or went (a sweep): every held probe run starts from
 // home again. Whoever moves records must call it before the next probe.
-template <typename Index>
-inline void match_index_rehome(const Index& index, MatchIndexProgress& progress) {
-  for (uint32_t q = progress.hashed - std::min(progress.hashed, kMatchIndexHashRing); q < progress.hashed; ++q) {
-    progress.slots[q % kMatchIndexHashRing] = match_index_home_of(index, progress.hashes[q % kMatchIndexHashRing]);
-  }
+inline void match_index_rehome(MatchIndexProgress& progress) {
+  for (uint32_t& q : progress.slot_of) q = kNoPosition;
 }
 
 // The record of the key at input + position, or nullptr. A record whose
 // occurrences all left the window may still be there: the user tells.
 // REQUIRES: the positions before position are hashed (match_index_look_ahead).
-template <typename Index>
+template <typename Index, bool kKeep = true>
 inline typename Index::Record* match_index_find_at(Index& index, MatchIndexProgress& progress,
                                                    const uint8_t* input, uint32_t position) {
-  const uint32_t slot = match_index_probe_held<true>(index, progress, input, position);
+  const uint32_t slot = match_index_probe_held<kKeep>(index, progress, input, position);
   typename Index::Record& record = index.slots[slot];
   return record.tail == kNoPosition ? nullptr : &record;
 }
@@ -309,7 +316,6 @@ void match_index_look_ahead(Index& index, MatchIndexProgress& progress, const ui
     const uint64_t h = match_key_hash<Index::kKeyLength>(input + progress.hashed, index.seed);
     const uint32_t home = match_index_home_of(index, h);
     progress.hashes[progress.hashed % kMatchIndexHashRing] = h;
-    progress.slots[progress.hashed % kMatchIndexHashRing] = home;
     if constexpr (kPrefetch) __builtin_prefetch(index.slots + home, 0, 3);
     if constexpr (kSecondLine) __builtin_prefetch(index.slots + ((home + 4) & index.slot_mask), 0, 3);
   }

@@ -31,7 +31,9 @@ constexpr uint32_t kNovelStretch = kNoveltyOne / 16 * 15;
 
 void prefetch16(const TrevalinIndexFinder& finder, uint32_t q) {
   if (match_index_held(finder.progress16, q)) {
-    __builtin_prefetch(finder.index16.slots + finder.progress16.slots[q % kMatchIndexHashRing], 0, 3);
+    __builtin_prefetch(
+        finder.index16.slots + match_index_home_of(finder.index16, finder.progress16.hashes[q % kMatchIndexHashRing]),
+        0, 3);
   }
 }
 
@@ -56,8 +58,8 @@ void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window
     trevalin_sweep(finder.index8, input, window_base);
     trevalin_sweep(finder.index16, input, window_base);
     finder.swept = window_base;
-    match_index_rehome(finder.index8, finder.progress8);
-    match_index_rehome(finder.index16, finder.progress16);
+    match_index_rehome(finder.progress8);
+    match_index_rehome(finder.progress16);
   }
   const uint32_t look_ahead_end = std::min(position + kMatchIndexPrefetchAhead, finder.key_end);
   const bool novel = finder.novelty > kNovelStretch;
@@ -190,7 +192,12 @@ namespace {
 TrevalinMatch find_match(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base,
                          uint32_t position) {
   catch_up(finder, input, window_base, position);
-  TrevalinIndex8::Record* record8 = match_index_find_at(finder.index8, finder.progress8, input, position);
+  // Only in random-like stretches does a search keep its run for the
+  // insertion: elsewhere keeping it measured slower than probing anew.
+  TrevalinIndex8::Record* record8 =
+      finder.novelty > kNovelStretch
+          ? match_index_find_at<TrevalinIndex8, true>(finder.index8, finder.progress8, input, position)
+          : match_index_find_at<TrevalinIndex8, false>(finder.index8, finder.progress8, input, position);
   if (record8 == nullptr || record8->tail < window_base) return {0, 0, 0};
   trevalin_full_to_window(finder.index8, *record8, window_base);
 
@@ -214,7 +221,8 @@ TrevalinMatch find_match(TrevalinIndexFinder& finder, const uint8_t* input, uint
                          load64(input + newest8 + 8) == load64(input + position + 8);
     return {holds16 ? kTrevalinLongMatchBytes : kTrevalinShortMatchBytes, token_bytes, position - newest8};
   }
-  TrevalinIndex16::Record* record16 = match_index_find_at(finder.index16, finder.progress16, input, position);
+  TrevalinIndex16::Record* record16 =
+      match_index_find_at<TrevalinIndex16, false>(finder.index16, finder.progress16, input, position);
   if (record16 != nullptr && record16->tail >= start) {
     trevalin_full_to_window(finder.index16, *record16, window_base);
     const uint32_t first16 =
