@@ -222,9 +222,9 @@ inline const typename Index::Head& match_index_leftmost(const Index& index, type
 // How far an index has followed the search: positions [0, inserted) were
 // inserted. The hashes of the keys at the last kMatchIndexHashRing positions
 // before `hashed` are kept, since each key is looked up several times within
-// a few positions (prefetch, search, insert), and beside each the slot its
-// probe runs start from (match_index_slot_from): its home, or where the last
-// run for it stopped.
+// a few positions (prefetch, search, insert), and beside each the slot where
+// a probe run kept for a later one stopped (match_index_slot_from), with the
+// position it was kept for.
 inline constexpr uint32_t kMatchIndexHashRing = 64;
 
 struct MatchIndexProgress {
@@ -261,9 +261,9 @@ inline uint64_t match_index_held_hash(const Index& index, const uint64_t (&ring)
              : match_key_hash<Index::kKeyLength>(input + q, index.seed);
 }
 
-// The slot of the key at position q, from where its last probe run stopped
-// when q is held; kKeep: the ring then holds where this one stops, for a
-// later run (a search's, for the insertion that follows it).
+// The slot of the key at position q: probed from where a run kept for q
+// stopped, else from home. kKeep: this run is kept for a later one (a
+// search's, for the insertion that follows it).
 // REQUIRES: no sweep since that run, unless match_index_rehome followed it.
 template <bool kKeep, typename Index>
 inline uint32_t match_index_probe_held(const Index& index, MatchIndexProgress& progress, const uint8_t* input,
@@ -282,8 +282,9 @@ inline uint32_t match_index_probe_held(const Index& index, MatchIndexProgress& p
   return slot;
 }
 
-// After records moved or went (a sweep): every held probe run starts from
-// home again. Whoever moves records must call it before the next probe.
+// After records moved or went (a sweep): no kept run is resumed, every probe
+// starts from home again. Whoever moves records must call it before the next
+// probe.
 inline void match_index_rehome(MatchIndexProgress& progress) {
   for (uint32_t& q : progress.slot_of) q = kNoPosition;
 }
