@@ -178,16 +178,33 @@ inline uint32_t match_index_home_of(const Index& index, uint64_t hash) {
 // The slot of the key (whose hash is given), or of the empty slot where it
 // would go. A key is compared in the input, at the record's tail: a stored
 // hash would save those reads, but the larger record measured more costly
-// in tables far larger than the caches.
+// in tables far larger than the caches, and so did six bits of the hash
+// kept in the heads' spare top bits, as a tag that settles most passed
+// records without their reads (5-15% slower on 1 and 4 MiB inputs, random
+// data no faster).
+//
+// from_slot: the key's home slot, or where an earlier probe run for the same
+// key stopped. Only a sweep moves or removes records; an insertion fills an
+// empty slot and never changes a record's key (a dead one started anew keeps
+// it). So between sweeps the records that run passed stay records of other
+// keys, and the slot it stopped at is still the key's record, or empty, or
+// filled since by a record (the key's, or one the run goes on past):
+// resuming there answers as a probe from home.
 template <typename Index>
-inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key, uint64_t hash) {
-  uint32_t slot = match_index_home_of(index, hash);
+inline uint32_t match_index_slot_from(const Index& index, const uint8_t* input, const uint8_t* key,
+                                      uint32_t from_slot) {
+  uint32_t slot = from_slot;
   for (;;) {
     const typename Index::Record& record = index.slots[slot];
     if (match_record_tail(record) == kNoPosition) return slot;
     if (match_keys_equal<Index::kKeyLength>(input + match_record_tail(record), key)) return slot;
     slot = (slot + 1) & index.slot_mask;
   }
+}
+
+template <typename Index>
+inline uint32_t match_index_slot(const Index& index, const uint8_t* input, const uint8_t* key, uint64_t hash) {
+  return match_index_slot_from(index, input, key, match_index_home_of(index, hash));
 }
 
 // The hash of a record's key, from the bytes at its tail.
@@ -226,16 +243,28 @@ inline const typename Index::Head& match_index_leftmost(const Index& index, type
 // How far an index has followed the search: positions [0, inserted) were
 // inserted. The hashes of the keys at the last kMatchIndexHashRing positions
 // before `hashed` are kept, since each key is looked up several times within
-// a few positions (prefetch, search, insert).
+// a few positions (prefetch, search, insert), and beside each the slot where
+// a probe run kept for a later one stopped (match_index_slot_from), with the
+// position it was kept for.
 inline constexpr uint32_t kMatchIndexHashRing = 64;
 
 struct MatchIndexProgress {
   uint32_t inserted;
   uint32_t hashed;
   uint64_t hashes[kMatchIndexHashRing];
+  uint32_t slots[kMatchIndexHashRing];
+  uint32_t slot_of[kMatchIndexHashRing];  // whose run stopped there, or kNoPosition
 };
 
-inline MatchIndexProgress match_index_progress_start() { return {0, 0, {}}; }
+inline MatchIndexProgress match_index_progress_start() {
+  MatchIndexProgress progress{0, 0, {}, {}, {}};
+  for (uint32_t& q : progress.slot_of) q = kNoPosition;
+  return progress;
+}
+
+inline bool match_index_held(const MatchIndexProgress& progress, uint32_t q) {
+  return q < progress.hashed && progress.hashed - q <= kMatchIndexHashRing;
+}
 
 // How many positions ahead of the search table slots are prefetched: far
 // enough that a memory access is hidden behind the work on the positions
@@ -253,14 +282,42 @@ inline uint64_t match_index_held_hash(const Index& index, const uint64_t (&ring)
              : match_key_hash<Index::kKeyLength>(input + q, index.seed);
 }
 
+// The slot of the key at position q: probed from where a run kept for q
+// stopped, else from home. kKeep: this run is kept for a later one (a
+// search's, for the insertion that follows it).
+// REQUIRES: no sweep since that run, unless match_index_rehome followed it.
+template <bool kKeep, typename Index>
+inline uint32_t match_index_probe_held(const Index& index, MatchIndexProgress& progress, const uint8_t* input,
+                                       uint32_t q) {
+  if (!match_index_held(progress, q)) {
+    return match_index_slot(index, input, input + q, match_key_hash<Index::kKeyLength>(input + q, index.seed));
+  }
+  const uint32_t at = q % kMatchIndexHashRing;
+  const uint32_t from =
+      progress.slot_of[at] == q ? progress.slots[at] : match_index_home_of(index, progress.hashes[at]);
+  const uint32_t slot = match_index_slot_from(index, input, input + q, from);
+  if constexpr (kKeep) {
+    progress.slots[at] = slot;
+    progress.slot_of[at] = q;
+  }
+  return slot;
+}
+
+// After records moved or went (a sweep): no kept run is resumed, every probe
+// starts from home again. Whoever moves records must call it before the next
+// probe.
+inline void match_index_rehome(MatchIndexProgress& progress) {
+  for (uint32_t& q : progress.slot_of) q = kNoPosition;
+}
+
 // The record of the key at input + position, or nullptr. A record whose
 // occurrences all left the window may still be there: the user tells.
 // REQUIRES: the positions before position are hashed (match_index_look_ahead).
-template <typename Index>
-inline typename Index::Record* match_index_find_at(Index& index, const MatchIndexProgress& progress,
+template <typename Index, bool kKeep = true>
+inline typename Index::Record* match_index_find_at(Index& index, MatchIndexProgress& progress,
                                                    const uint8_t* input, uint32_t position) {
-  const uint64_t hash = match_index_held_hash(index, progress.hashes, progress.hashed, position, input);
-  typename Index::Record& record = index.slots[match_index_slot(index, input, input + position, hash)];
+  const uint32_t slot = match_index_probe_held<kKeep>(index, progress, input, position);
+  typename Index::Record& record = index.slots[slot];
   return match_record_tail(record) == kNoPosition ? nullptr : &record;
 }
 
@@ -271,13 +328,17 @@ inline typename Index::Record* match_index_find_at(Index& index, const MatchInde
 inline constexpr auto match_index_every_position = [](uint32_t) { return true; };
 inline constexpr auto match_index_no_report = [](uint32_t, MatchIndexInsertion) {};
 
-// The keys of the positions up to end (exclusive) are hashed and their
-// slots prefetched, for the lookups and insertions to come.
-template <typename Index>
+// The keys of the positions up to end (exclusive) are hashed and, with
+// kPrefetch, their home lines fetched for the lookups and insertions to come;
+// kSecondLine: the line after too, for a table so full that a probe run
+// mostly passes the home line's end.
+template <typename Index, bool kPrefetch = true, bool kSecondLine = false>
 void match_index_look_ahead(Index& index, MatchIndexProgress& progress, const uint8_t* input, uint32_t end) {
   for (progress.hashed = std::max(progress.hashed, progress.inserted); progress.hashed < end; ++progress.hashed) {
     const uint64_t h = match_key_hash<Index::kKeyLength>(input + progress.hashed, index.seed);
+    const uint32_t home = match_index_home_of(index, h);
     progress.hashes[progress.hashed % kMatchIndexHashRing] = h;
-    __builtin_prefetch(index.slots + match_index_home_of(index, h), 0, 3);
+    if constexpr (kPrefetch) __builtin_prefetch(index.slots + home, 0, 3);
+    if constexpr (kSecondLine) __builtin_prefetch(index.slots + ((home + 4) & index.slot_mask), 0, 3);
   }
 }

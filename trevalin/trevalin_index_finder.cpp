@@ -11,6 +11,31 @@ namespace {
 constexpr uint32_t kShortHead = 0;
 constexpr uint32_t kMidHead = 1;
 constexpr uint32_t kRingMask = kTrevalinRingSlots - 1;
+// novelty: how many of the recent positions brought a new 8-byte key, as a
+// moving average (weight 2^-kNoveltyShift) out of kNoveltyOne. Above
+// kNovelStretch (random-like data) the look-ahead changes:
+// - The 16-byte index's lines are fetched only for the positions that will
+//   probe it: one whose 8 bytes occurred before when it entered the 8-byte
+//   index (its 16-byte insertion comes 8 positions later), and the next
+//   search after a match; not a wasted line for every position.
+// - The 8-byte index takes a new key at nearly every position, its load is
+//   near the highest, and a probe run mostly crosses into the next line:
+//   both lines are fetched.
+// Elsewhere (text, most binary data) most positions use both indexes, and
+// the 16-byte lines come 32 positions ahead as the 8-byte ones; a lower
+// threshold or a faster average measured slower there, lines going
+// unfetched wherever the mode flips.
+constexpr uint32_t kNoveltyOne = 1u << 16;
+constexpr uint32_t kNoveltyShift = 8;
+constexpr uint32_t kNovelStretch = kNoveltyOne / 16 * 15;
+
+void prefetch16(const TrevalinIndexFinder& finder, uint32_t q) {
+  if (match_index_held(finder.progress16, q)) {
+    __builtin_prefetch(
+        finder.index16.slots + match_index_home_of(finder.index16, finder.progress16.hashes[q % kMatchIndexHashRing]),
+        0, 3);
+  }
+}
 
 // The 16-byte index leaves out a position whose 8 bytes occur nowhere else
 // in the window when it enters the 8-byte index (more than a quarter of
@@ -33,20 +58,31 @@ void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window
     trevalin_sweep(finder.index8, input, window_base);
     trevalin_sweep(finder.index16, input, window_base);
     finder.swept = window_base;
+    match_index_rehome(finder.progress8);
+    match_index_rehome(finder.progress16);
   }
   const uint32_t look_ahead_end = std::min(position + kMatchIndexPrefetchAhead, finder.key_end);
-  match_index_look_ahead(finder.index8, finder.progress8, input, look_ahead_end);
-  match_index_look_ahead(finder.index16, finder.progress16, input, look_ahead_end);
+  const bool novel = finder.novelty > kNovelStretch;
+  if (novel) {
+    match_index_look_ahead<TrevalinIndex8, true, true>(finder.index8, finder.progress8, input, look_ahead_end);
+    match_index_look_ahead<TrevalinIndex16, false>(finder.index16, finder.progress16, input, look_ahead_end);
+  } else {
+    match_index_look_ahead(finder.index8, finder.progress8, input, look_ahead_end);
+    match_index_look_ahead(finder.index16, finder.progress16, input, look_ahead_end);
+  }
   trevalin_sweep_enter(finder.index8, finder.prev8, finder.progress8, input, window_base, position,
                        match_index_every_position, [&](uint32_t q, MatchIndexInsertion insertion) {
                          unindexed16[q & kRingMask] = insertion.created ? 1 : 0;
+                         finder.novelty += insertion.created ? (kNoveltyOne - finder.novelty) >> kNoveltyShift
+                                                             : 0u - (finder.novelty >> kNoveltyShift);
+                         if (novel && !insertion.created) prefetch16(finder, q);
                          const uint32_t first = insertion.only_earlier;
                          if (first == kNoPosition || unindexed16[first & kRingMask] == 0) return;
                          unindexed16[first & kRingMask] = 0;
                          if (first < finder.progress16.inserted) {
-                           trevalin_sweep_insert(finder.index16, nullptr, input, first, window_base,
-                                                 match_index_held_hash(finder.index16, finder.progress16.hashes,
-                                                                       finder.progress16.hashed, first, input));
+                           trevalin_sweep_insert_at(
+                               finder.index16, nullptr, first, window_base,
+                               match_index_probe_held<false>(finder.index16, finder.progress16, input, first));
                          }
                        });
   trevalin_sweep_enter(finder.index16, nullptr, finder.progress16, input, window_base, position, indexed16,
@@ -147,14 +183,22 @@ TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t inp
   finder.progress8 = match_index_progress_start();
   finder.progress16 = match_index_progress_start();
   finder.swept = 0;
+  finder.novelty = 0;
   finder.key_end = input_size >= kTrevalinLongMatchBytes ? input_size - kTrevalinLongMatchBytes + 1 : 0;
   return finder;
 }
 
-TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base,
-                                          uint32_t position) {
+namespace {
+
+TrevalinMatch find_match(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base,
+                         uint32_t position) {
   catch_up(finder, input, window_base, position);
-  TrevalinIndex8::Record* record8 = match_index_find_at(finder.index8, finder.progress8, input, position);
+  // Only in random-like stretches does a search keep its run for the
+  // insertion: elsewhere keeping it measured slower than probing anew.
+  TrevalinIndex8::Record* record8 =
+      finder.novelty > kNovelStretch
+          ? match_index_find_at<TrevalinIndex8, true>(finder.index8, finder.progress8, input, position)
+          : match_index_find_at<TrevalinIndex8, false>(finder.index8, finder.progress8, input, position);
   if (record8 == nullptr || match_record_tail(*record8) < window_base) return {0, 0, 0};
   trevalin_full_to_window(finder.index8, *record8, window_base);
 
@@ -178,7 +222,8 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
                          load64(input + newest8 + 8) == load64(input + position + 8);
     return {holds16 ? kTrevalinLongMatchBytes : kTrevalinShortMatchBytes, token_bytes, position - newest8};
   }
-  TrevalinIndex16::Record* record16 = match_index_find_at(finder.index16, finder.progress16, input, position);
+  TrevalinIndex16::Record* record16 =
+      match_index_find_at<TrevalinIndex16, false>(finder.index16, finder.progress16, input, position);
   if (record16 != nullptr && match_record_tail(*record16) >= start) {
     trevalin_full_to_window(finder.index16, *record16, window_base);
     const uint32_t first16 =
@@ -188,4 +233,14 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
   const uint32_t first8 =
       head == kNoPosition ? record8->full.at : leftmost(finder.index8, finder.prev8, *record8, head, start);
   return {kTrevalinShortMatchBytes, token_bytes, position - first8};
+}
+
+}  // namespace
+
+TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base,
+                                          uint32_t position) {
+  const TrevalinMatch match = find_match(finder, input, window_base, position);
+  // A match says the 8 bytes here occurred; those after it likely do too.
+  if (match.length != 0 && finder.novelty > kNovelStretch) prefetch16(finder, position + match.length);
+  return match;
 }

@@ -89,6 +89,7 @@ struct TrevalinIndexFinder {
   MatchIndexProgress progress8;
   MatchIndexProgress progress16;
   uint32_t swept;  // the window start at the last sweep
+  uint32_t novelty;  // the share of recent positions whose 8 bytes were new
   uint32_t* prev8;       // ring: the previous occurrence of the same 8 bytes
   uint8_t* unindexed16;  // ring: 1 where the 16-byte index leaves the position out
   uint32_t key_end;  // one past the last position with 16 bytes in the input

@@ -15,7 +15,9 @@
 // it on to the window start first (trevalin_full_to_window), and the lazy
 // heads follow it as before. The sweep only deletes: walking every full head
 // there would chase the links of every position that left, one dependent
-// miss after another.
+// miss after another. It moves records, so the probe runs held for the
+// positions ahead (MatchIndexProgress) start from home again after it
+// (match_index_rehome).
 //
 // Bounds.
 // - Links: an insertion walks the full head to the window before it moves
@@ -60,16 +62,16 @@ inline void trevalin_full_to_window(const Index& index, typename Index::Record& 
   while (record.full.at < window_start) record.full.at = index.next[record.full.at & index.ring_mask];
 }
 
-// Adds position q, whose key is input[q, q + key length) with the given
-// hash, to a table that may hold dead records: a dead one is the key's
-// record started anew, and a live one's full head is brought to
-// the window before the one-occurrence test. prev: nullptr, or a second
+// Adds position q, whose key input[q, q + key length) lies in the given
+// slot (match_index_slot), to a table that may hold dead records: a dead one
+// is the key's record started anew, and a live one's full head is brought
+// to the window before the one-occurrence test. prev: nullptr, or a second
 // ring, of links to the previous occurrence of the same key (kNoPosition:
 // none), on the index's ring mask.
 template <typename Index>
-inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, const uint8_t* input, uint32_t q,
-                                                 uint32_t window_start, uint64_t hash) {
-  typename Index::Record& record = index.slots[match_index_slot(index, input, input + q, hash)];
+inline MatchIndexInsertion trevalin_sweep_insert_at(Index& index, uint32_t* prev, uint32_t q, uint32_t window_start,
+                                                    uint32_t slot) {
+  typename Index::Record& record = index.slots[slot];
   index.next[q & index.ring_mask] = kNoPosition;
   if (match_record_tail(record) == kNoPosition || match_record_tail(record) < window_start) {
     if (prev != nullptr) prev[q & index.ring_mask] = kNoPosition;
@@ -85,6 +87,13 @@ inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, c
   if (prev != nullptr) prev[q & index.ring_mask] = tail;
   match_record_set_tail(record, q);
   return found;
+}
+
+// The same, for a key with the given hash, probed from its home slot.
+template <typename Index>
+inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, const uint8_t* input, uint32_t q,
+                                                 uint32_t window_start, uint64_t hash) {
+  return trevalin_sweep_insert_at(index, prev, q, window_start, match_index_slot(index, input, input + q, hash));
 }
 
 // Removes the dead records of one probe run, from slot first_dead (dead) to
@@ -148,7 +157,7 @@ void trevalin_sweep_enter(Index& index, uint32_t* prev, MatchIndexProgress& prog
   for (; progress.inserted < insert_end; ++progress.inserted) {
     const uint32_t q = progress.inserted;
     if (!enters(q)) continue;
-    report(q, trevalin_sweep_insert(index, prev, input, q, window_start,
-                                    match_index_held_hash(index, progress.hashes, progress.hashed, q, input)));
+    report(q, trevalin_sweep_insert_at(index, prev, q, window_start,
+                                       match_index_probe_held<false>(index, progress, input, q)));
   }
 }
