@@ -138,7 +138,7 @@ void trevalin_sweep(Index& index, const uint8_t* input, uint32_t window_start) {
   while (match_record_tail(index.slots[start]) != kNoPosition) ++start;
   uint32_t slot = (start + 1) & index.slot_mask;
   for (uint32_t left = index.slot_mask; left > 0;) {
-    // An empty slot's tail, all ones, is never before the window.
+    // An empty slot's tail reads kNoPosition, never before the window.
     if (match_record_tail(index.slots[slot]) < window_start) {
       trevalin_sweep_compact(index, input, window_start, slot);
       continue;  // the slot now holds a moved record or nothing
