@@ -2,8 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <cstdlib>
-
 namespace {
 
 // The huge page size of x86-64 and of most arm64 systems. Elsewhere the
@@ -18,16 +16,6 @@ uint8_t* allocate_huge_page_memory(uint64_t bytes) {
   // Whole huge pages: the kernel maps a huge page only where the range
   // covers it entirely.
   const uint64_t rounded = whole_huge_pages(bytes);
-  void* memory = nullptr;
-  if (posix_memalign(&memory, kHugePageBytes, static_cast<size_t>(rounded)) != 0) return nullptr;
-  // A refusal (no transparent huge pages, or a kernel without them) leaves
-  // ordinary pages, which are correct, only slower.
-  (void)madvise(memory, static_cast<size_t>(rounded), MADV_HUGEPAGE);
-  return static_cast<uint8_t*>(memory);
-}
-
-uint8_t* allocate_zeroed_huge_page_memory(uint64_t bytes) {
-  const uint64_t rounded = whole_huge_pages(bytes);
   // One huge page more than asked for, so that a huge-page boundary lies in
   // the first; the parts before it and after the rounded size go back.
   const uint64_t mapped = rounded + kHugePageBytes;
@@ -40,10 +28,12 @@ uint8_t* allocate_zeroed_huge_page_memory(uint64_t bytes) {
   if (aligned > start) (void)munmap(mapping, aligned - start);
   const uintptr_t end = start + mapped;
   if (end > aligned + rounded) (void)munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
+  // A refusal (no transparent huge pages, or a kernel without them) leaves
+  // ordinary pages, which are correct, only slower.
   (void)madvise(reinterpret_cast<void*>(aligned), static_cast<size_t>(rounded), MADV_HUGEPAGE);
   return reinterpret_cast<uint8_t*>(aligned);
 }
 
-void release_zeroed_huge_page_memory(uint8_t* memory, uint64_t bytes) {
+void release_huge_page_memory(uint8_t* memory, uint64_t bytes) {
   if (memory != nullptr) (void)munmap(memory, static_cast<size_t>(whole_huge_pages(bytes)));
 }

@@ -6,13 +6,10 @@
 
 #include <cstdint>
 
-// bytes of memory on a huge-page boundary, marked for huge pages where the
-// system offers them; where it does not, plain pages serve just the same.
-// nullptr when there is no memory. Released with std::free.
+// bytes of fresh pages from the system, so all zero (an encoder's empty
+// index is zeros, and its workspace needs no fill), on a huge-page boundary
+// and marked for huge pages where the system offers them; where it does
+// not, plain pages serve just the same. nullptr when there is no memory.
+// Released with release_huge_page_memory and the same size.
 uint8_t* allocate_huge_page_memory(uint64_t bytes);
-
-// As allocate_huge_page_memory, but fresh pages from the system, so all
-// zero (an encoder's workspace: its empty index is zeros, and these need no
-// fill). Released with release_zeroed_huge_page_memory and the same size.
-uint8_t* allocate_zeroed_huge_page_memory(uint64_t bytes);
-void release_zeroed_huge_page_memory(uint8_t* memory, uint64_t bytes);
+void release_huge_page_memory(uint8_t* memory, uint64_t bytes);

@@ -34,12 +34,6 @@ uint8_t* allocate_huge_or_fail(uint64_t bytes, const char* input_name) {
   return memory;
 }
 
-uint8_t* allocate_zeroed_huge_or_fail(uint64_t bytes, const char* input_name) {
-  uint8_t* memory = allocate_zeroed_huge_page_memory(bytes);
-  if (memory == nullptr) fail_out_of_memory(input_name);
-  return memory;
-}
-
 struct CodecRun {
   uint32_t bytes_produced;
   int32_t clock_start;
@@ -115,7 +109,7 @@ void run_driver(int argument_count, char** arguments, const Codec& codec) {
   uint8_t* const output_buffer = allocate_or_fail(output_capacity, input_name);
   // The encoder's index; its size depends on the window, not on the input.
   uint8_t* const workspace = !decompressing && codec.workspace_bytes > 0
-                                 ? allocate_zeroed_huge_or_fail(codec.workspace_bytes, input_name)
+                                 ? allocate_huge_or_fail(codec.workspace_bytes, input_name)
                                  : nullptr;
   // Where the output buffer cannot hold the copy benchmark's pool, a pool of
   // its own is taken now, so a shortage ends the run before any work is done.
@@ -147,8 +141,8 @@ void run_driver(int argument_count, char** arguments, const Codec& codec) {
   }
 
   std::free(separate_pool);
-  release_zeroed_huge_page_memory(workspace, codec.workspace_bytes);
+  release_huge_page_memory(workspace, codec.workspace_bytes);
   std::free(output_buffer);
-  std::free(input_buffer);
+  release_huge_page_memory(input_buffer, uint64_t{input_size} + kSlackBytes);
   std::exit(0);
 }

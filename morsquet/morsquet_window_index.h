@@ -233,12 +233,12 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
 // position still in the window, at most q.
 [[gnu::always_inline]] inline WindowEntry& window_index_insert(WindowIndex& index, const uint8_t* input, uint32_t q,
                                                                uint32_t window_start) {
-  const WindowSlot found =
-      window_index_find(index, input, window_start, load64(input + q), window_key_tag(index, input + q));
+  const uint32_t tag = window_key_tag(index, input + q);
+  const WindowSlot found = window_index_find(index, input, window_start, load64(input + q), tag);
   WindowEntry& entry = found.bucket->entries[found.slot];
   const uint16_t at = static_cast<uint16_t>(q);
   if (found.bucket->tags[found.slot] == 0) {
-    found.bucket->tags[found.slot] = window_key_tag(index, input + q);
+    found.bucket->tags[found.slot] = tag;
     entry = {at, at, {at, at}, {at, at}};
     index.next_run[at] = at;
     index.entry_of[at] = found.where;

@@ -273,15 +273,6 @@ inline constexpr uint32_t kMatchIndexPrefetchAhead = 32;
 static_assert(kMatchIndexPrefetchAhead + 16 + 16 <= kMatchIndexHashRing,
               "a hash must outlive the jump of a 16-byte match past its insertion");
 
-// The hash of the key at position q: from the ring when it is held there.
-template <typename Index>
-inline uint64_t match_index_held_hash(const Index& index, const uint64_t (&ring)[kMatchIndexHashRing],
-                                      uint32_t held_end, uint32_t q, const uint8_t* input) {
-  return q < held_end && held_end - q <= kMatchIndexHashRing
-             ? ring[q % kMatchIndexHashRing]
-             : match_key_hash<Index::kKeyLength>(input + q, index.seed);
-}
-
 // The slot of the key at position q: probed from where a run kept for q
 // stopped, else from home. kKeep: this run is kept for a later one (a
 // search's, for the insertion that follows it).

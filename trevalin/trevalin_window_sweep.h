@@ -89,13 +89,6 @@ inline MatchIndexInsertion trevalin_sweep_insert_at(Index& index, uint32_t* prev
   return found;
 }
 
-// The same, for a key with the given hash, probed from its home slot.
-template <typename Index>
-inline MatchIndexInsertion trevalin_sweep_insert(Index& index, uint32_t* prev, const uint8_t* input, uint32_t q,
-                                                 uint32_t window_start, uint64_t hash) {
-  return trevalin_sweep_insert_at(index, prev, q, window_start, match_index_slot(index, input, input + q, hash));
-}
-
 // Removes the dead records of one probe run, from slot first_dead (dead) to
 // the run's end, and moves each live record after it back to the first
 // empty slot at or after its home: as if the run's records from first_dead

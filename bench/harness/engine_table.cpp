@@ -20,7 +20,7 @@ namespace {
 // index at random, and the programs' figures are what this row stands for.
 template <const Codec& kCodec>
 uint8_t* quelvoran_workspace() {
-  static uint8_t* const workspace = allocate_zeroed_huge_page_memory(kCodec.workspace_bytes);
+  static uint8_t* const workspace = allocate_huge_page_memory(kCodec.workspace_bytes);
   if (workspace == nullptr) {
     std::printf("Quelvoran: no memory for %llu bytes.\n", static_cast<unsigned long long>(kCodec.workspace_bytes));
     std::exit(13);

@@ -18,8 +18,8 @@ namespace {
 
 struct ZeroedWorkspace {
   explicit ZeroedWorkspace(const Codec& codec)
-      : bytes(codec.workspace_bytes), memory(allocate_zeroed_huge_page_memory(bytes)) {}
-  ~ZeroedWorkspace() { release_zeroed_huge_page_memory(memory, bytes); }
+      : bytes(codec.workspace_bytes), memory(allocate_huge_page_memory(bytes)) {}
+  ~ZeroedWorkspace() { release_huge_page_memory(memory, bytes); }
   ZeroedWorkspace(const ZeroedWorkspace&) = delete;
   ZeroedWorkspace& operator=(const ZeroedWorkspace&) = delete;
   uint64_t bytes;

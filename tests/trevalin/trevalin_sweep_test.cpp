@@ -42,7 +42,8 @@ TEST(TrevalinSweep, LeavesExactlyTheLiveKeysFindable) {
       // dead when its position lies before 8 * window_start.
       for (uint32_t k = 0; k < keys; ++k) {
         const uint32_t q = 8 * k;
-        trevalin_sweep_insert(index, nullptr, input.data(), q, 0, match_key_hash<8>(input.data() + q, index.seed));
+        const uint64_t hash = match_key_hash<8>(input.data() + q, index.seed);
+        trevalin_sweep_insert_at(index, nullptr, q, 0, match_index_slot(index, input.data(), input.data() + q, hash));
       }
       trevalin_sweep(index, input.data(), 8 * window_start);
       uint32_t held = 0;
