@@ -8,7 +8,8 @@ TrevalinFirstOccurrenceFinder trevalin_first_occurrence_start(uint8_t* workspace
   const uint32_t slots = trevalin_first_occurrence_slots(input_size);
   TrevalinFirstOccurrenceFinder finder;
   finder.first8 = reinterpret_cast<uint32_t*>(match_index_aligned(workspace));
-  finder.first16 = reinterpret_cast<uint32_t*>(match_index_aligned(workspace + trevalin_first_occurrence_table_bytes(slots)));
+  uint8_t* const second = workspace + trevalin_first_occurrence_table_bytes(slots);
+  finder.first16 = reinterpret_cast<uint32_t*>(match_index_aligned(second));
   if (contents != WorkspaceContents::kAllZero) {
     std::memset(finder.first8, 0, sizeof(uint32_t) * size_t{slots});
     std::memset(finder.first16, 0, sizeof(uint32_t) * size_t{slots});

@@ -12,10 +12,10 @@
 // none.
 //
 // The two tables (open addressing, linear probing, uint32 slots holding a
-// position + 1, so that an empty slot is zero and fresh pages need no fill;
-// the key is compared in the input at the stored position, the hash only
-// picks the slot, seeded per run as match_key_hash is, so no input can be
-// built to make its keys share slots):
+// position + 1 under a few hash bits, so that an empty slot is zero and
+// fresh pages need no fill; the key is compared in the input at the stored
+// position, the hash only picks the slot and filters it, seeded per run as
+// match_key_hash is, so no input can be built to make its keys share slots):
 // - first8: the first position of every 8-byte key. Position q is inserted
 //   if its key is absent, and the insertion answers with the key's first
 //   position (q itself when new).
@@ -37,9 +37,12 @@
 // the "ends at or before p" test drops the rest.
 //
 // Bound per position: one probe run in first8 and at most one in first16,
-// each expected O(1) at a load of at most one half with a seeded hash; a
-// probe compares 8 or 16 bytes in the input per slot passed. Nothing walks
-// along the occurrences of a key: a table holds one position per key.
+// each expected O(1) (about 1.5 slots for a key present, 2.5 for a new one,
+// at the highest load of one half): at worst the run of filled slots its
+// home lies in, which the seeded hash keeps short on any input. A passed
+// slot costs a read of the input only when its tag matches. Nothing walks
+// along the occurrences of a key: a table holds one position per key. Plus
+// two hashes and two prefetches per position.
 #pragma once
 
 #include <algorithm>
@@ -172,7 +175,8 @@ struct FirstPositions {
                             : 0u - (finder.novelty >> kFirstOccurrenceNoveltyShift);
   if (f8 == q) return {q, q};
   if (load64(input + f8 + 8) == load64(input + q + 8)) return {f8, f8};
-  return {f8, first_occurrence_insert<16>(finder, finder.first16, input, q, match_key_hash<16>(input + q, finder.seed))};
+  const uint64_t h16 = match_key_hash<16>(input + q, finder.seed);
+  return {f8, first_occurrence_insert<16>(finder, finder.first16, input, q, h16)};
 }
 
 // REQUIRES: as trevalin_find_match_literal (so the window base is 0 here);
