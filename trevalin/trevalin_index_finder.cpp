@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "search/load_store.h"
+#include "trevalin/trevalin_first_occurrence_finder.h"
 #include "trevalin/trevalin_format.h"
 
 namespace {
@@ -169,7 +170,11 @@ TrevalinWorkspaceLayout layout_for(uint32_t input_size) {
 
 }  // namespace
 
-uint64_t trevalin_workspace_used_bytes(uint32_t input_size) { return layout_for(input_size).used_bytes; }
+uint64_t trevalin_workspace_used_bytes(uint32_t input_size) {
+  // trevalin_compress hands inputs this small to the first-occurrence finder.
+  if (input_size <= kTrevalinFullTierOnlyBytes) return trevalin_first_occurrence_used_bytes(input_size);
+  return layout_for(input_size).used_bytes;
+}
 
 TrevalinIndexFinder trevalin_index_finder_start(uint8_t* workspace, uint32_t input_size,
                                                 WorkspaceContents contents) {

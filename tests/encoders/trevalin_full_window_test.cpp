@@ -18,6 +18,7 @@
 #include "tests/support/trevalin_stream_walk.h"
 #include "trevalin/trevalin.h"
 #include "trevalin/trevalin_compress_literal.h"
+#include "trevalin/trevalin_first_occurrence_finder.h"
 
 namespace {
 
@@ -59,6 +60,21 @@ TEST(TrevalinFullWindow, SameStreamAsTheLiteralFormWithEveryTierInUse) {
   }
 
   EXPECT_EQ(run_difference(expected, run_encoder(trevalin_compress, input)), "");
+}
+
+// Either side of the largest input the first-occurrence finder takes: the
+// same background, with changes where the last searched positions (up to
+// 1,966,080 and 1,966,081) meet them, so that the ends of both inputs
+// search the whole window.
+TEST(TrevalinFullWindow, SameStreamAsTheLiteralFormEitherSideOfTheFullTierOnlySize) {
+  for (const uint32_t size : {kTrevalinFullTierOnlyBytes, kTrevalinFullTierOnlyBytes + 1}) {
+    SCOPED_TRACE(size);
+    Bytes input = sprinkled_input(size, 4099, 20, 13);
+    for (const uint32_t at : {1966060u, 1966075u, 1966083u, 1966090u}) input[at] ^= 0x5A;
+    plant_copy(input, 1966070, 3000, 16);
+    EXPECT_EQ(run_difference(run_encoder(trevalin_compress_literal, input), run_encoder(trevalin_compress, input)),
+              "");
+  }
 }
 
 }  // namespace

@@ -29,9 +29,10 @@ Bytes mixed_input(uint32_t size) {
 }
 
 TEST(TrevalinWorkspace, AnEncodeStaysInsideTheUsedPrefix) {
-  // Around the window's length the ring changes from one slot per position
-  // to the full sliding ring.
-  for (const uint32_t size : {0u, 17u, 50000u, 2097152u, 2097153u}) {
+  // Up to 1,966,098 bytes the first-occurrence finder's tables, then the
+  // index finder's; around the window's length its ring changes from one
+  // slot per position to the full sliding ring.
+  for (const uint32_t size : {0u, 17u, 50000u, 1966098u, 1966099u, 2097152u, 2097153u}) {
     SCOPED_TRACE(size);
     const uint64_t used = trevalin_workspace_used_bytes(size);
     ASSERT_LE(used, kTrevalinWorkspaceBytes);

@@ -1,0 +1,27 @@
+#include "trevalin/trevalin_first_occurrence_finder.h"
+
+#include <bit>
+#include <cstring>
+
+TrevalinFirstOccurrenceFinder trevalin_first_occurrence_start(uint8_t* workspace, uint32_t input_size,
+                                                              WorkspaceContents contents) {
+  const uint32_t slots = trevalin_first_occurrence_slots(input_size);
+  TrevalinFirstOccurrenceFinder finder;
+  finder.first8 = reinterpret_cast<uint32_t*>(match_index_aligned(workspace));
+  uint8_t* const second = workspace + trevalin_first_occurrence_table_bytes(slots);
+  finder.first16 = reinterpret_cast<uint32_t*>(match_index_aligned(second));
+  if (contents != WorkspaceContents::kAllZero) {
+    std::memset(finder.first8, 0, sizeof(uint32_t) * size_t{slots});
+    std::memset(finder.first16, 0, sizeof(uint32_t) * size_t{slots});
+  }
+  // As match_index_attach: the workspace's address, new on every run, seeds
+  // the hash; the streams never depend on it.
+  finder.seed = match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
+  finder.slot_shift = 64 - static_cast<uint32_t>(std::countr_zero(slots));
+  finder.slot_mask = slots - 1;
+  finder.entered = 0;
+  finder.hashed = 0;
+  finder.novelty = 0;
+  finder.key_end = input_size >= kTrevalinLongMatchBytes ? input_size - kTrevalinLongMatchBytes + 1 : 0;
+  return finder;
+}
