@@ -35,6 +35,40 @@
 //   only the stretches below 2 MiB take it (TrevalinTokenSizes).
 // - The token width in bits computed once, for the cut (64-bit bzhi) and
 //   the shift: about 15% slower in one run; not examined further.
+//
+// Where the time goes on the dictionary, slowest against LZ4: it decodes
+// 8.4 bytes per item against 10.6 on Unicode text (19% of its matches are
+// 16 bytes long, against 52%), and 40% of its groups of matches between
+// two runs are a single match, against 26%. The item walk alone, with no
+// copy at all, ran at 0.94 of LZ4 on dict-medium and copying every match
+// from near output gained 2 to 8%: the walk's chain and its kind branch,
+// which mispredicts at the end of almost every group, are the bound. On
+// made-up streams of 3-literal runs and 3-byte tokens the walk took half
+// the time per item with groups in a fixed order as with groups of random,
+// geometric length. The forms below were measured against this loop in one
+// process, alternating, checked decodes, ratios to LZ4 in the same run:
+// - Two "steps" after every run, each a match of any size or nothing at a
+//   run's header (the token and the advance cut with the token's own
+//   width, so a run's step copies 16 bytes onto themselves), and a branch
+//   on the kind only after both, which should halve the mispredictions
+//   per group. Unchecked, dict-small gained 10%. Checked it gained only on
+//   the dictionary (dict-small 0.82 to 0.89, dict-medium even) and lost
+//   elsewhere (source-medium 0.95 to 0.91, unicode-small 1.01 to 0.95): an
+//   empty step must pass the distance tests, so a step needs two (token
+//   1 to 63, source before the start) where this loop's match needs one,
+//   and checked / unchecked fell to 0.94-0.96. Three or four steps before
+//   the branch were slower than two even unchecked.
+// - The same steps in the window stretches only, or in the far ones only,
+//   or only right after a run with the kind branch for the matches after
+//   them: each within +7% and -7% of this loop, gaining on dict-small and
+//   losing on Unicode and source text.
+// - The full-run test moved behind the run's copy, the chain continued
+//   from the next run: 0.96 to 1.01 of this loop. A standalone step loop
+//   with no full-run test at all ran up to 5% faster than with one, in
+//   either place, but incompressible data needs the chains.
+// - Both advances from a 256-entry table on the item's first byte, the
+//   word loaded afresh at every item: 0.53 to 0.65 of LZ4 where this loop
+//   runs 0.81 to 1.08; two loads on the chain per item.
 #include "trevalin/trevalin_decode_loop.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
