@@ -181,7 +181,8 @@ inline uint32_t match_index_home_of(const Index& index, uint64_t hash) {
 // in tables far larger than the caches, and so did six bits of the hash
 // kept in the heads' spare top bits, as a tag that settles most passed
 // records without their reads (5-15% slower on 1 and 4 MiB inputs, random
-// data no faster).
+// data no faster). Nor was one branch per slot instead of two, an empty slot
+// comparing the key with itself.
 //
 // from_slot: the key's home slot, or where an earlier probe run for the same
 // key stopped. Only a sweep moves or removes records; an insertion fills an
@@ -268,7 +269,13 @@ inline bool match_index_held(const MatchIndexProgress& progress, uint32_t q) {
 
 // How many positions ahead of the search table slots are prefetched: far
 // enough that a memory access is hidden behind the work on the positions
-// before it, near enough that the hashes are still held when used.
+// before it, near enough that the hashes are still held when used. (16
+// measured within 4% of it on 4 MiB inputs: the lines arrive in time. Nor
+// did more fetching pay, on 4 or 64 MiB inputs: a second step a few
+// positions ahead for what the home record names, the key at its tail and
+// the ring links the insertion writes and the full head reads, or the links
+// ahead of the window and mid-tier starts; fetching into the second-level
+// cache only was no faster either.)
 inline constexpr uint32_t kMatchIndexPrefetchAhead = 32;
 static_assert(kMatchIndexPrefetchAhead + 16 + 16 <= kMatchIndexHashRing,
               "a hash must outlive the jump of a 16-byte match past its insertion");

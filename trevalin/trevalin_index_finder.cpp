@@ -46,6 +46,14 @@ void prefetch16(const TrevalinIndexFinder& finder, uint32_t q) {
 // 16-byte index after all: at once if its turn has passed, else at its turn.
 // So a key with two or more occurrences has all of them indexed by 16
 // bytes, in order, as every key had before.
+// The look-ahead and the two indexes' entries are separate loops, each over
+// the step the encoder took. Measured slower on 4 MiB inputs: one loop
+// taking each position through all three (4-9%; the loops mispredict their
+// exits, but each overlaps its entries' misses), a first pass probing the
+// step's positions for their entries (10-14%: a probe costs its branches and
+// instructions more than its misses), and taking a left-out q in after the
+// step's other entries with its line fetched first (3-9%). Counting the
+// loops in locals rather than in the progress records was no faster.
 void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window_base, uint32_t position) {
   uint8_t* const unindexed16 = finder.unindexed16;
   auto indexed16 = [unindexed16](uint32_t q) { return unindexed16[q & kRingMask] == 0; };

@@ -72,6 +72,11 @@ template <typename Index>
 inline MatchIndexInsertion trevalin_sweep_insert_at(Index& index, uint32_t* prev, uint32_t q, uint32_t window_start,
                                                     uint32_t slot) {
   typename Index::Record& record = index.slots[slot];
+  // No head reads q's link before q's next occurrence writes it (a head stops
+  // at the tail), but this store keeps the ring's lines written in order:
+  // without it the store at the old tail below, a random line, measured 5-9%
+  // slower on 4 MiB inputs. (One ring for both indexes, a position's two
+  // links side by side, measured 1-6% slower.)
   index.next[q & index.ring_mask] = kNoPosition;
   if (match_record_tail(record) == kNoPosition || match_record_tail(record) < window_start) {
     if (prev != nullptr) prev[q & index.ring_mask] = kNoPosition;
