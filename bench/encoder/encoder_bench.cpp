@@ -19,8 +19,10 @@
 // 120 measures it with a full window in two minutes.
 //
 // Rates are KB/s of input positions covered by the stretch (1 KB = 1024
-// bytes), the unit the programs report. "fast" is the product's indexed
-// finder; its run includes setting up the index in the workspace.
+// bytes), the unit the programs report. "fast" is the finder the product
+// uses for the input's size (for Trevalin, the first-occurrence tables up to
+// 1,966,098 bytes and the window index above); its run includes setting up
+// its tables in the workspace.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +37,7 @@
 #include "morsquet/morsquet_index_finder.h"
 #include "morsquet/morsquet_match_finder.h"
 #include "trevalin/trevalin_encode_loop.h"
+#include "trevalin/trevalin_first_occurrence_finder.h"
 #include "trevalin/trevalin_index_finder.h"
 #include "trevalin/trevalin_literal_finder.h"
 
@@ -139,19 +142,34 @@ Run run_encoder(const Bytes& input, uint32_t input_size, Stretch stretch, Encode
   return run;
 }
 
+// The finder trevalin_compress picks for the input's size.
+template <typename Fast>
+CodecStats trevalin_encode_with(const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s,
+                                bool literal, Fast&& fast) {
+  if (literal) return trevalin_encode_loop(in, size, out, meter, stretch_finder(s, trevalin_find_match_literal, fast));
+  return trevalin_encode_loop(in, size, out, meter, stretch_finder(s, fast, fast));
+}
+
 Run trevalin_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool literal) {
   return run_encoder(input, input_size, stretch,
                      [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s) {
                        static Bytes workspace(kTrevalinWorkspaceBytes);
-                       TrevalinIndexFinder finder = trevalin_index_finder_start(workspace.data(), size);
-                       auto fast = [&finder](const uint8_t* input_bytes, uint32_t window_base, uint32_t position) {
-                         return trevalin_find_match_indexed(finder, input_bytes, window_base, position);
-                       };
-                       if (literal) {
-                         return trevalin_encode_loop(in, size, out, meter,
-                                                     stretch_finder(s, trevalin_find_match_literal, fast));
+                       if (size <= kTrevalinFullTierOnlyBytes) {
+                         TrevalinFirstOccurrenceFinder finder =
+                             trevalin_first_occurrence_start(workspace.data(), size, WorkspaceContents::kAny);
+                         return trevalin_encode_with(in, size, out, meter, s, literal,
+                                                     [&finder](const uint8_t* input_bytes, uint32_t, uint32_t position) {
+                                                       return trevalin_find_match_first_occurrence(finder, input_bytes,
+                                                                                                   position);
+                                                     });
                        }
-                       return trevalin_encode_loop(in, size, out, meter, stretch_finder(s, fast, fast));
+                       TrevalinIndexFinder finder = trevalin_index_finder_start(workspace.data(), size);
+                       return trevalin_encode_with(in, size, out, meter, s, literal,
+                                                   [&finder](const uint8_t* input_bytes, uint32_t window_base,
+                                                             uint32_t position) {
+                                                     return trevalin_find_match_indexed(finder, input_bytes,
+                                                                                        window_base, position);
+                                                   });
                      });
 }
 
