@@ -4,7 +4,10 @@
 // the loaded word to the match's source address (about 5% on text), and each
 // run's count by one BMI1 bextr, which with the run's first literal as the
 // base leaves two steps from the header to the next item's address where
-// the shift, mask and two adds took four (3 to 6% on the corpus).
+// the shift, mask and two adds took four (3 to 6% on the corpus). A 3-byte
+// token's distance is one bextr too, where the mask and shift took two: the
+// loop is bound by the operations it issues as much as by its chain, and
+// one fewer per match measured 1 to 4% on text, up to 7% on the dictionary.
 //
 // The item loop itself stays scalar. A two-pass form that found every item
 // start with byte shuffles and then copied with no branch on the kind was
@@ -82,6 +85,9 @@ struct Bmi2TokenReader {
     return _bzhi_u32(word, 8 * token_bytes);
   }
   QUELVORAN_DECODE_AVX2 static uint64_t count_of(uint64_t word) { return _bextr_u64(word, kTrevalinCountShift, 5); }
+  QUELVORAN_DECODE_AVX2 static uint64_t distance_of_3_byte_token(uint64_t word) {
+    return _bextr_u64(word, kTrevalinDistanceShift, 8 * 3 - kTrevalinDistanceShift);
+  }
 };
 
 template <TrevalinStretchCheck kCheck, TrevalinTokenSizes kSizes>
