@@ -72,6 +72,22 @@
 // - Both advances from a 256-entry table on the item's first byte, the
 //   word loaded afresh at every item: 0.53 to 0.65 of LZ4 where this loop
 //   runs 0.81 to 1.08; two loads on the chain per item.
+// - The two steps with one test each, both bounds and the empty step in
+//   one compare: the same bzhi that cuts the token, applied to the
+//   constant 8, gives 8 after a token and 0 at a header, so distance - it
+//   is distance - 8 at a match and 0 at a header, tested against out - 8
+//   as this loop tests a match, and it is also the step's advance less the
+//   long bit. (A select on the tag instead compiled to a branch, which
+//   mispredicts at every empty step.) Checked / unchecked rose to 0.90 to
+//   0.93, 0.94 to 1.0 with the output counted from decoded + 8, but the
+//   checked pairs still only won on dict-small (+1 to +5% on this loop)
+//   and lost 5 to 18% on binary and 7 to 10% on Unicode text, in either
+//   form and also with the pairs only after runs and the kind branch for
+//   the rest. The steps are as heavy as this loop's matches, and the loop
+//   is bound by the operations it issues: the test alone, folded into a
+//   flag with no branch, cost the unchecked steps 10 to 15%. The cut of the general token in 64 bits,
+//   to share the width with the next word's shift, made GCC spill the
+//   loaded word to the stack in the far stretches.
 #include "trevalin/trevalin_decode_loop.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
