@@ -88,6 +88,9 @@
 //   flag with no branch, cost the unchecked steps 10 to 15%. The cut of the general token in 64 bits,
 //   to share the width with the next word's shift, made GCC spill the
 //   loaded word to the stack in the far stretches.
+// - The next word after a 3-byte token by one rorx, in place of a copy and
+//   a shift (only the word's low 4 bytes are read): -1 to +4% per file in
+//   two runs of 15 rounds, no better than noise.
 #include "trevalin/trevalin_decode_loop.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
