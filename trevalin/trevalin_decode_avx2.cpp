@@ -4,7 +4,10 @@
 // the loaded word to the match's source address (about 5% on text), and each
 // run's count by one BMI1 bextr, which with the run's first literal as the
 // base leaves two steps from the header to the next item's address where
-// the shift, mask and two adds took four (3 to 6% on the corpus).
+// the shift, mask and two adds took four (3 to 6% on the corpus). A 3-byte
+// token's distance is one bextr too, where the mask and shift took two: the
+// loop is bound by the operations it issues as much as by its chain, and
+// one fewer per match measured 1 to 4% on text, up to 7% on the dictionary.
 //
 // The item loop itself stays scalar. A two-pass form that found every item
 // start with byte shuffles and then copied with no branch on the kind was
@@ -69,6 +72,25 @@
 // - Both advances from a 256-entry table on the item's first byte, the
 //   word loaded afresh at every item: 0.53 to 0.65 of LZ4 where this loop
 //   runs 0.81 to 1.08; two loads on the chain per item.
+// - The two steps with one test each, both bounds and the empty step in
+//   one compare: the same bzhi that cuts the token, applied to the
+//   constant 8, gives 8 after a token and 0 at a header, so distance - it
+//   is distance - 8 at a match and 0 at a header, tested against out - 8
+//   as this loop tests a match, and it is also the step's advance less the
+//   long bit. (A select on the tag instead compiled to a branch, which
+//   mispredicts at every empty step.) Checked / unchecked rose to 0.90 to
+//   0.93, 0.94 to 1.0 with the output counted from decoded + 8, but the
+//   checked pairs still only won on dict-small (+1 to +5% on this loop)
+//   and lost 5 to 18% on binary and 7 to 10% on Unicode text, in either
+//   form and also with the pairs only after runs and the kind branch for
+//   the rest. The steps are as heavy as this loop's matches, and the loop
+//   is bound by the operations it issues: the test alone, folded into a
+//   flag with no branch, cost the unchecked steps 10 to 15%. The cut of the general token in 64 bits,
+//   to share the width with the next word's shift, made GCC spill the
+//   loaded word to the stack in the far stretches.
+// - The next word after a 3-byte token by one rorx, in place of a copy and
+//   a shift (only the word's low 4 bytes are read): -1 to +4% per file in
+//   two runs of 15 rounds, no better than noise.
 #include "trevalin/trevalin_decode_loop.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
@@ -82,6 +104,9 @@ struct Bmi2TokenReader {
     return _bzhi_u32(word, 8 * token_bytes);
   }
   QUELVORAN_DECODE_AVX2 static uint64_t count_of(uint64_t word) { return _bextr_u64(word, kTrevalinCountShift, 5); }
+  QUELVORAN_DECODE_AVX2 static uint64_t distance_of_3_byte_token(uint64_t word) {
+    return _bextr_u64(word, kTrevalinDistanceShift, 8 * 3 - kTrevalinDistanceShift);
+  }
 };
 
 template <TrevalinStretchCheck kCheck, TrevalinTokenSizes kSizes>

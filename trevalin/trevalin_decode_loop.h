@@ -91,6 +91,10 @@ struct PortableTokenReader {
   static uint32_t token_of(uint32_t word, uint32_t token_bytes) { return trevalin_token_of(word, token_bytes); }
   // A literal run's count, from the word whose low byte is its header.
   static uint64_t count_of(uint64_t word) { return (word & 0xFF) >> kTrevalinCountShift; }
+  // The distance of the 3-byte token that starts the word.
+  static uint64_t distance_of_3_byte_token(uint64_t word) {
+    return (word >> kTrevalinDistanceShift) & trevalin_max_distance(3);
+  }
 };
 
 // Decodes the item at stream[in] with every check, for the edges of the
@@ -206,12 +210,12 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
   uint64_t word = ip < ip_end ? load64(ip) : 0;
   // A match of the given size (a constant on the 3-byte path): returns
   // false at a bad distance, with ip and op still at the token.
-  const auto decode_match = [&](auto token_bytes, uint32_t token) __attribute__((always_inline)) {
+  const auto decode_match = [&](auto token_bytes, uint64_t distance) __attribute__((always_inline)) {
     // First in the item, so the load ports take it ahead of the copy's.
     const uint64_t loaded = load64(ip);
-    const uint32_t distance = token >> kTrevalinDistanceShift;
     if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
-      if (distance - kTrevalinShortMatchBytes > static_cast<uint32_t>(op - gate_base)) [[unlikely]]
+      if (static_cast<uint32_t>(distance) - kTrevalinShortMatchBytes > static_cast<uint32_t>(op - gate_base))
+          [[unlikely]]
         return false;
     } else if constexpr (kCheck == TrevalinStretchCheck::kOverlapOnly) {
       if (distance < kTrevalinShortMatchBytes) [[unlikely]]
@@ -227,13 +231,14 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
     // 64-bit, as the pointer it advances: no zero-extension on the chain.
     const uint64_t token_bytes = word & kTrevalinTagMask;
     if (kSizes == TrevalinTokenSizes::kThreeByteFirst && token_bytes == 3) [[likely]] {
-      if (!decode_match(std::integral_constant<uint64_t, 3>{}, static_cast<uint32_t>(word) & 0xFFFFFF)) {
+      if (!decode_match(std::integral_constant<uint64_t, 3>{}, TokenReader::distance_of_3_byte_token(word))) {
         intact = false;
         break;
       }
     } else if (token_bytes != 0) {
       if (!decode_match(token_bytes,
-                        TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes)))) {
+                        TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes)) >>
+                            kTrevalinDistanceShift)) {
         intact = false;
         break;
       }
