@@ -83,6 +83,23 @@
 // that moves the full head moves the near head at most once with it, and
 // both walks still pass each occurrence once; a tag match that is not the key
 // costs one compare.
+//
+// Where the time goes on text. Two bucket lines per position (the one the
+// entering key lands in and the leaving key's), in a table of 4 MiB for a
+// full window, well past the core's own cache: without the bucket prefetches
+// text encodes some 13% slower, while changes that only cut instructions or
+// mispredictions have not moved it. Measured on text without gain:
+// - selects in place of the branches of the run logic and of the head
+//   updates: a quarter more instructions, about 10% slower (the predictor
+//   guesses those branches well enough);
+// - keeping each entry's place at its full head (rewritten as the head
+//   steps on), so that a removal needs neither the check nor the search by
+//   tag: 2% fewer instructions, the same speed;
+// - eight fixed steps of catch-up after a match instead of a loop whose
+//   exit depends on the match, and telling a removal's dying key from the
+//   next ring instead of the entry: fewer mispredictions, the same speed;
+// - prefetching the buckets for writing, or the run link the leaving
+//   position's step will read.
 #pragma once
 
 #include <algorithm>
