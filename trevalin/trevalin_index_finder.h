@@ -1,6 +1,9 @@
-// The Trevalin match finder the product uses: the same TrevalinMatch as
-// trevalin_find_match_literal at every position, from two exact indexes of
-// the window (search/match_index.h) instead of up to six scans of it.
+// The Trevalin match finder the product uses for inputs above 1,966,098
+// bytes, where the nearer tiers come into use (smaller inputs only ever see
+// the full tier: trevalin/trevalin_first_occurrence_finder.h): the same
+// TrevalinMatch as trevalin_find_match_literal at every position, from two
+// exact indexes of the window (search/match_index.h) instead of up to six
+// scans of it. Its tests hold it on inputs of any size.
 //
 // Facts the answer is built from:
 //
