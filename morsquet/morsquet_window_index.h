@@ -172,7 +172,7 @@ inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets, Wor
   index.next_run = reinterpret_cast<uint16_t*>(at);
   at += match_index_round_up(sizeof(uint16_t) * size_t{kWindowRingSlots});
   index.entry_of = reinterpret_cast<uint32_t*>(at);
-  index.seed = match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
+  index.seed = match_index_seed(workspace);
   index.home_shift = 32 - static_cast<uint32_t>(std::countr_zero(buckets));
   index.bucket_mask = buckets - 1;
   if (contents != WorkspaceContents::kAllZero) std::memset(index.buckets, 0, sizeof(WindowBucket) * size_t{buckets});

@@ -122,6 +122,14 @@ inline uint64_t match_mix64(uint64_t x) {
   return x;
 }
 
+// The hash seed of a table in workspace: it comes from where the workspace
+// lies, which the system places anew on every run, so no input can be built
+// to make its keys share slots. The streams never depend on it, only the
+// slots do.
+inline uint64_t match_index_seed(const uint8_t* workspace) {
+  return match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
+}
+
 // One multiplication by an odd constant: the slot is the product's top bits,
 // which every key bit reaches. seed: fixed for one index, so that within it
 // equal keys hash alike; it differs from run to run, so no input can be
@@ -147,9 +155,7 @@ inline bool match_keys_equal(const uint8_t* a, const uint8_t* b) {
 
 // Lays an index over workspace (match_index_bytes of it) and empties the
 // table, unless contents says it is all zero already (fresh pages). Touches
-// only the table: the ring is written before it is read. The
-// hash seed comes from where the workspace lies, which the system places
-// anew on every run: the streams never depend on it, only the slots do.
+// only the table: the ring is written before it is read.
 template <typename Index>
 Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring_slots, WorkspaceContents contents) {
   uint8_t* at = match_index_aligned(workspace);
@@ -157,7 +163,7 @@ Index match_index_attach(uint8_t* workspace, uint32_t table_slots, uint32_t ring
   index.slots = reinterpret_cast<typename Index::Record*>(at);
   at += match_index_round_up(sizeof(typename Index::Record) * size_t{table_slots});
   index.next = reinterpret_cast<uint32_t*>(at);
-  index.seed = match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
+  index.seed = match_index_seed(workspace);
   index.slot_shift = 64 - static_cast<uint32_t>(std::countr_zero(table_slots));
   index.slot_mask = table_slots - 1;
   index.ring_mask = ring_slots - 1;

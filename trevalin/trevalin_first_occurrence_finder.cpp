@@ -14,9 +14,7 @@ TrevalinFirstOccurrenceFinder trevalin_first_occurrence_start(uint8_t* workspace
     std::memset(finder.first8, 0, sizeof(uint32_t) * size_t{slots});
     std::memset(finder.first16, 0, sizeof(uint32_t) * size_t{slots});
   }
-  // As match_index_attach: the workspace's address, new on every run, seeds
-  // the hash; the streams never depend on it.
-  finder.seed = match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
+  finder.seed = match_index_seed(workspace);
   finder.slot_shift = 64 - static_cast<uint32_t>(std::countr_zero(slots));
   finder.slot_mask = slots - 1;
   finder.entered = 0;

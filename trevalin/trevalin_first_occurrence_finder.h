@@ -54,28 +54,24 @@
 #include "search/match_index.h"
 #include "trevalin/trevalin_format.h"
 #include "trevalin/trevalin_match.h"
+#include "trevalin/trevalin_novelty.h"
 
 // The largest input whose searched positions (p + 17 < input_size) all lie
 // at or before the mid tier's start, so that only the full tier exists.
 inline constexpr uint32_t kTrevalinFullTierOnlyBytes = kTrevalinMidTierStart + kTrevalinTailMargin + 1;
 static_assert(kTrevalinFullTierOnlyBytes == 1966098);
 
-// Look-ahead: the hashes of the positions to come, and their home lines
-// fetched this many positions before they are entered.
-inline constexpr uint32_t kFirstOccurrenceAhead = 32;
-inline constexpr uint32_t kFirstOccurrenceHashRing = 64;
-static_assert(kFirstOccurrenceAhead < kFirstOccurrenceHashRing);
+// Look-ahead as the index finder's: the hashes of the positions to come, and
+// their home lines fetched kMatchIndexPrefetchAhead positions before they are
+// entered (20 and 48 measured within noise of it here), held in a ring of
+// kMatchIndexHashRing.
+static_assert(kMatchIndexPrefetchAhead < kMatchIndexHashRing);
 
-// novelty: how many of the recent positions brought a new 8-byte key, as a
-// moving average (weight 2^-kFirstOccurrenceNoveltyShift) out of
-// kFirstOccurrenceNoveltyOne. Above kFirstOccurrenceNovelStretch (random-like
+// Above the novelty threshold (trevalin/trevalin_novelty.h: random-like
 // data) nearly every position ends at the 8-byte table, and fetching the
 // 16-byte table's lines for all of them measured a third slower there; in
 // text and binary data most positions reach it, and without the lines a
 // third or more slower.
-inline constexpr uint32_t kFirstOccurrenceNoveltyOne = 1u << 16;
-inline constexpr uint32_t kFirstOccurrenceNoveltyShift = 8;
-inline constexpr uint32_t kFirstOccurrenceNovelStretch = kFirstOccurrenceNoveltyOne / 16 * 15;
 
 // A slot: the position + 1 in the low bits, and above it a tag of the key's
 // hash, so that a probe passes other keys' slots without reading the input
@@ -96,7 +92,7 @@ struct TrevalinFirstOccurrenceFinder {
   uint32_t hashed;   // positions [0, hashed) have had their hashes taken
   uint32_t key_end;  // one past the last position with 16 bytes in the input
   uint32_t novelty;  // the share of recent positions whose 8 bytes were new
-  uint64_t hashes8[kFirstOccurrenceHashRing];
+  uint64_t hashes8[kMatchIndexHashRing];
 };
 
 // Slots of each table: at most input_size keys, and at least twice as many
@@ -151,9 +147,9 @@ template <uint32_t kKeyBytes>
   for (; finder.hashed < end; ++finder.hashed) {
     const uint8_t* key = input + finder.hashed;
     const uint64_t h8 = match_key_hash<8>(key, finder.seed);
-    finder.hashes8[finder.hashed % kFirstOccurrenceHashRing] = h8;
+    finder.hashes8[finder.hashed % kMatchIndexHashRing] = h8;
     __builtin_prefetch(finder.first8 + (h8 >> finder.slot_shift), 1, 3);
-    if (finder.novelty <= kFirstOccurrenceNovelStretch) {
+    if (!trevalin_novel_stretch(finder.novelty)) {
       __builtin_prefetch(finder.first16 + (match_key_hash<16>(key, finder.seed) >> finder.slot_shift), 1, 3);
     }
   }
@@ -169,10 +165,9 @@ struct FirstPositions {
 // REQUIRES: q < key_end, q's hashes held.
 [[gnu::always_inline]] inline FirstPositions first_occurrence_enter(TrevalinFirstOccurrenceFinder& finder,
                                                                     const uint8_t* input, uint32_t q) {
-  const uint32_t at = q % kFirstOccurrenceHashRing;
+  const uint32_t at = q % kMatchIndexHashRing;
   const uint32_t f8 = first_occurrence_insert<8>(finder, finder.first8, input, q, finder.hashes8[at]);
-  finder.novelty += f8 == q ? (kFirstOccurrenceNoveltyOne - finder.novelty) >> kFirstOccurrenceNoveltyShift
-                            : 0u - (finder.novelty >> kFirstOccurrenceNoveltyShift);
+  finder.novelty = trevalin_novelty_after(finder.novelty, f8 == q);
   if (f8 == q) return {q, q};
   if (load64(input + f8 + 8) == load64(input + q + 8)) return {f8, f8};
   const uint64_t h16 = match_key_hash<16>(input + q, finder.seed);
@@ -185,13 +180,13 @@ struct FirstPositions {
 // encoder searches at nearly every position.
 [[gnu::always_inline]] inline TrevalinMatch trevalin_find_match_first_occurrence(
     TrevalinFirstOccurrenceFinder& finder, const uint8_t* input, uint32_t position) {
-  // hashed never runs more than kFirstOccurrenceAhead past the position
+  // hashed never runs more than kMatchIndexPrefetchAhead past the position
   // entered, so every entered position's hashes are still in the ring.
   for (; finder.entered < position; ++finder.entered) {
-    first_occurrence_look_ahead(finder, input, std::min(finder.entered + kFirstOccurrenceAhead, finder.key_end));
+    first_occurrence_look_ahead(finder, input, std::min(finder.entered + kMatchIndexPrefetchAhead, finder.key_end));
     first_occurrence_enter(finder, input, finder.entered);
   }
-  first_occurrence_look_ahead(finder, input, std::min(position + kFirstOccurrenceAhead, finder.key_end));
+  first_occurrence_look_ahead(finder, input, std::min(position + kMatchIndexPrefetchAhead, finder.key_end));
   const FirstPositions first = first_occurrence_enter(finder, input, position);
   finder.entered = position + 1;
   // A first position that does not end at or before the needle: no

@@ -6,15 +6,15 @@
 #include "search/load_store.h"
 #include "trevalin/trevalin_first_occurrence_finder.h"
 #include "trevalin/trevalin_format.h"
+#include "trevalin/trevalin_novelty.h"
 
 namespace {
 
 constexpr uint32_t kShortHead = 0;
 constexpr uint32_t kMidHead = 1;
 constexpr uint32_t kRingMask = kTrevalinRingSlots - 1;
-// novelty: how many of the recent positions brought a new 8-byte key, as a
-// moving average (weight 2^-kNoveltyShift) out of kNoveltyOne. Above
-// kNovelStretch (random-like data) the look-ahead changes:
+// Above the novelty threshold (trevalin/trevalin_novelty.h: random-like
+// data) the look-ahead changes:
 // - The 16-byte index's lines are fetched only for the positions that will
 //   probe it: one whose 8 bytes occurred before when it entered the 8-byte
 //   index (its 16-byte insertion comes 8 positions later), and the next
@@ -23,12 +23,7 @@ constexpr uint32_t kRingMask = kTrevalinRingSlots - 1;
 //   near the highest, and a probe run mostly crosses into the next line:
 //   both lines are fetched.
 // Elsewhere (text, most binary data) most positions use both indexes, and
-// the 16-byte lines come 32 positions ahead as the 8-byte ones; a lower
-// threshold or a faster average measured slower there, lines going
-// unfetched wherever the mode flips.
-constexpr uint32_t kNoveltyOne = 1u << 16;
-constexpr uint32_t kNoveltyShift = 8;
-constexpr uint32_t kNovelStretch = kNoveltyOne / 16 * 15;
+// the 16-byte lines come 32 positions ahead as the 8-byte ones.
 
 void prefetch16(const TrevalinIndexFinder& finder, uint32_t q) {
   if (match_index_held(finder.progress16, q)) {
@@ -71,7 +66,7 @@ void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window
     match_index_rehome(finder.progress16);
   }
   const uint32_t look_ahead_end = std::min(position + kMatchIndexPrefetchAhead, finder.key_end);
-  const bool novel = finder.novelty > kNovelStretch;
+  const bool novel = trevalin_novel_stretch(finder.novelty);
   if (novel) {
     match_index_look_ahead<TrevalinIndex8, true, true>(finder.index8, finder.progress8, input, look_ahead_end);
     match_index_look_ahead<TrevalinIndex16, false>(finder.index16, finder.progress16, input, look_ahead_end);
@@ -82,8 +77,7 @@ void catch_up(TrevalinIndexFinder& finder, const uint8_t* input, uint32_t window
   trevalin_sweep_enter(finder.index8, finder.prev8, finder.progress8, input, window_base, position,
                        match_index_every_position, [&](uint32_t q, MatchIndexInsertion insertion) {
                          unindexed16[q & kRingMask] = insertion.created ? 1 : 0;
-                         finder.novelty += insertion.created ? (kNoveltyOne - finder.novelty) >> kNoveltyShift
-                                                             : 0u - (finder.novelty >> kNoveltyShift);
+                         finder.novelty = trevalin_novelty_after(finder.novelty, insertion.created);
                          if (novel && !insertion.created) prefetch16(finder, q);
                          const uint32_t first = insertion.only_earlier;
                          if (first == kNoPosition || unindexed16[first & kRingMask] == 0) return;
@@ -209,7 +203,7 @@ TrevalinMatch find_match(TrevalinIndexFinder& finder, const uint8_t* input, uint
   // Only in random-like stretches does a search keep its run for the
   // insertion: elsewhere keeping it measured slower than probing anew.
   TrevalinIndex8::Record* record8 =
-      finder.novelty > kNovelStretch
+      trevalin_novel_stretch(finder.novelty)
           ? match_index_find_at<TrevalinIndex8, true>(finder.index8, finder.progress8, input, position)
           : match_index_find_at<TrevalinIndex8, false>(finder.index8, finder.progress8, input, position);
   if (record8 == nullptr || match_record_tail(*record8) < window_base) return {0, 0, 0};
@@ -254,6 +248,6 @@ TrevalinMatch trevalin_find_match_indexed(TrevalinIndexFinder& finder, const uin
                                           uint32_t position) {
   const TrevalinMatch match = find_match(finder, input, window_base, position);
   // A match says the 8 bytes here occurred; those after it likely do too.
-  if (match.length != 0 && finder.novelty > kNovelStretch) prefetch16(finder, position + match.length);
+  if (match.length != 0 && trevalin_novel_stretch(finder.novelty)) prefetch16(finder, position + match.length);
   return match;
 }

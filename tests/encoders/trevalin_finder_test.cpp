@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/encoders/encoder_inputs.h"
+#include "tests/encoders/trevalin_match_text.h"
 #include "tests/support/codec_workspace.h"
 #include "trevalin/trevalin_index_finder.h"
 #include "trevalin/trevalin_literal_finder.h"
@@ -97,11 +98,6 @@ Bytes case_input(const FinderCase& c) {
   Bytes input = random_input(c.position + 64, c.position);
   for (const Plant& plant : c.plants) plant_copy(input, c.position, plant.start, plant.length);
   return input;
-}
-
-std::string describe(const TrevalinMatch& m) {
-  return "{" + std::to_string(m.length) + ", " + std::to_string(m.token_bytes) + ", " + std::to_string(m.distance) +
-         "}";
 }
 
 class TrevalinFinder : public testing::TestWithParam<FinderCase> {};

@@ -11,16 +11,12 @@
 #include <vector>
 
 #include "tests/encoders/encoder_inputs.h"
+#include "tests/encoders/trevalin_match_text.h"
 #include "tests/support/codec_workspace.h"
 #include "trevalin/trevalin_first_occurrence_finder.h"
 #include "trevalin/trevalin_literal_finder.h"
 
 namespace {
-
-std::string describe(const TrevalinMatch& m) {
-  return "{" + std::to_string(m.length) + ", " + std::to_string(m.token_bytes) + ", " + std::to_string(m.distance) +
-         "}";
-}
 
 // A finder over a workspace left dirty, so that an unfilled table shows.
 TrevalinFirstOccurrenceFinder dirty_start(const Bytes& input) {
