@@ -128,6 +128,10 @@ __attribute__((always_inline)) inline bool morsquet_decode_stretch(const uint8_t
       }
       const uint64_t count = CountReader::count_of(w);
       // The next item is one add from the count, the +1 off the chain.
+      // (Decoding the match that closes a short run here, in a branch of its
+      // own, as the Trevalin loop does for 3-byte tokens, measured the same
+      // or 1 to 3% slower: this loop's match is too light for the saved
+      // branch to show.)
       const uint8_t* const literals = ip + 1;
       morsquet_copy32(op, literals);
       op += count;
