@@ -100,6 +100,36 @@
 //   next ring instead of the entry: fewer mispredictions, the same speed;
 // - prefetching the buckets for writing, or the run link the leaving
 //   position's step will read.
+// A cachegrind count on 1 MiB of text: 155 instructions and 1.2 simulated
+// mispredictions per position, against 210 and 0.07 on random data, which
+// encodes faster nonetheless. Three in five of those mispredictions are the
+// data's own coin tosses: whether the entering key is new, whether the
+// leaving one dies, whether the near head leaves with the full one, and
+// whether a step ends a run. Measured since, without gain (best of several
+// alternating runs beside the previous build; the host is shared, so
+// differences within some 3% are noise):
+// - the tags apart from the entries: sixteen 16-bit tags and 16-bit entry
+//   ids to a line (512 KiB for a full window of text) and the entries in a
+//   pool by id, taken from a stack of free ids so that live ones stay
+//   together: 12-20% slower on text, binaries and random data, with or
+//   without a second prefetch, 8 positions ahead, of the entry a bucket's
+//   tag match names (a second line per lookup, read after the first);
+// - the removal as selects (both heads step on either way, a dying entry's
+//   fields overwritten while its slot is freed, the tag cleared only if q
+//   was the tail): 7-12% slower on text, 19-23% on random data; only the
+//   near head's move as a mask: the same speed;
+// - the insertion's two common cases (the key at its home bucket's first
+//   tag match, a new key with room there) as one path of selects, the rest
+//   out of line: 15-20% slower on text and on random data;
+// - prefetching, 8 positions ahead, the input at the tail of the entry the
+//   bucket's tag match names, for the key compare: 15% slower on text;
+// - prefetching the leaving position's bucket from entry_of instead of from
+//   its key's hash: 8-14% slower on random data, 1-8% on text;
+// - prefetches 16 or 64 positions ahead, the leaving key's 64 ahead, or
+//   into L2 only: the same speed;
+// - half the buckets for inputs whose keys do not look distinct (2 MiB):
+//   3-5% slower on text; a quarter (1 MiB): 20-29% slower;
+// - the near head's walk out of line: the same speed.
 #pragma once
 
 #include <algorithm>
