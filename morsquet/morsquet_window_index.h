@@ -130,6 +130,10 @@
 // - half the buckets for inputs whose keys do not look distinct (2 MiB):
 //   3-5% slower on text; a quarter (1 MiB): 20-29% slower;
 // - the near head's walk out of line: the same speed.
+// What did pay: the catch-up's steady loop (a full window moving with the
+// search) alone in the encoder's hot path, everything else in
+// window_index_catch_up_any: 2-6% faster on text, source, dictionaries
+// and binaries, 2% slower on random data.
 #pragma once
 
 #include <algorithm>
@@ -414,6 +418,37 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
   __builtin_prefetch(index.buckets + window_home(index, window_key_tag(index, key)), 0, 3);
 }
 
+// window_index_catch_up while the window fills, when a search asks twice
+// at one position, and wherever else the window does not move in step with
+// the search: out of line, so that the steady loop is all the encoder's hot
+// path holds of the catch-up.
+[[gnu::noinline]] inline WindowEntry& window_index_catch_up_any(WindowIndex& index, WindowProgress& progress,
+                                                                const uint8_t* input, uint32_t window_start,
+                                                                uint32_t position, uint32_t key_end) {
+  uint32_t removed = progress.removed;
+  uint32_t inserted = progress.inserted;
+  const uint32_t last_key = key_end - 1;
+  WindowEntry* entry = nullptr;
+  for (; removed < std::min(window_start, inserted); ++removed) {
+    window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
+    window_index_remove(index, input, removed);
+  }
+  // Positions that left the window before the first search need neither.
+  if (inserted < window_start) removed = inserted = window_start;
+  for (; inserted <= position; ++inserted) {
+    window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
+    entry = &window_index_insert(index, input, inserted, window_start);
+  }
+  progress = {inserted, removed};
+  if (entry == nullptr) {
+    // Asked twice at one position: its key is held already.
+    const WindowSlot found = window_index_find(index, input, window_start, load64(input + position),
+                                               window_key_tag(index, input + position));
+    entry = &found.bucket->entries[found.slot];
+  }
+  return *entry;
+}
+
 // Brings the index up to a search at position with the window starting at
 // window_start: positions before window_start leave and every q up to
 // position itself enters, so the search's own insertion finds its entry,
@@ -426,36 +461,23 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
                                                                  uint32_t position, uint32_t key_end) {
   uint32_t removed = progress.removed;
   uint32_t inserted = progress.inserted;
+  if (removed + kWindowRingSlots != inserted || window_start - removed != position + 1 - inserted ||
+      inserted > position) [[unlikely]] {
+    return window_index_catch_up_any(index, progress, input, window_start, position, key_end);
+  }
+  // The window is full and moves as far as the search did: each position
+  // entering takes the ring slots of the one leaving just before it.
   // Prefetches stop where a key would reach past the input.
   const uint32_t last_key = key_end - 1;
-  WindowEntry* entry = nullptr;
-  if (removed + kWindowRingSlots == inserted && window_start - removed == position + 1 - inserted) {
-    // The window is full and moves as far as the search did: each position
-    // entering takes the ring slots of the one leaving just before it.
-    for (; inserted <= position; ++inserted, ++removed) {
-      window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
-      window_index_remove(index, input, removed);
-      window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
-      entry = &window_index_insert(index, input, inserted, removed + 1);
-    }
-  } else {
-    for (; removed < std::min(window_start, inserted); ++removed) {
-      window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
-      window_index_remove(index, input, removed);
-    }
-    // Positions that left the window before the first search need neither.
-    if (inserted < window_start) removed = inserted = window_start;
-    for (; inserted <= position; ++inserted) {
-      window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
-      entry = &window_index_insert(index, input, inserted, window_start);
-    }
-  }
+  WindowEntry* entry;
+  do {
+    window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
+    window_index_remove(index, input, removed);
+    window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
+    entry = &window_index_insert(index, input, inserted, removed + 1);
+    ++inserted;
+    ++removed;
+  } while (inserted <= position);
   progress = {inserted, removed};
-  if (entry == nullptr) {
-    // Asked twice at one position: its key is held already.
-    const WindowSlot found = window_index_find(index, input, window_start, load64(input + position),
-                                               window_key_tag(index, input + position));
-    entry = &found.bucket->entries[found.slot];
-  }
   return *entry;
 }
