@@ -116,8 +116,7 @@
 //   tag match names (a second line per lookup, read after the first);
 // - the removal as selects (both heads step on either way, a dying entry's
 //   fields overwritten while its slot is freed, the tag cleared only if q
-//   was the tail): 7-12% slower on text, 19-23% on random data; only the
-//   near head's move as a mask: the same speed;
+//   was the tail): 7-12% slower on text, 19-23% on random data;
 // - the insertion's two common cases (the key at its home bucket's first
 //   tag match, a new key with room there) as one path of selects, the rest
 //   out of line: 15-20% slower on text and on random data;
@@ -128,12 +127,17 @@
 // - prefetches 16 or 64 positions ahead, the leaving key's 64 ahead, or
 //   into L2 only: the same speed;
 // - half the buckets for inputs whose keys do not look distinct (2 MiB):
-//   3-5% slower on text; a quarter (1 MiB): 20-29% slower;
-// - the near head's walk out of line: the same speed.
+//   3-5% slower on text; a quarter (1 MiB): 20-29% slower.
 // What did pay: the catch-up's steady loop (a full window moving with the
 // search) alone in the encoder's hot path, everything else in
 // window_index_catch_up_any: 2-6% faster on text, source, dictionaries
-// and binaries, 2% slower on random data.
+// and binaries, 2-3% slower on random data. Tried after it, without gain:
+// - the near head's walk out of line, or its move in a removal as a mask
+//   instead of a branch: the same speed;
+// - a lookup's probe past a full home bucket out of line as well: 4% slower
+//   on text, the same elsewhere;
+// - the encoder's file built with -O3, or with -fschedule-insns
+//   -fsched-pressure: the same speed.
 #pragma once
 
 #include <algorithm>
