@@ -137,7 +137,9 @@
 // - a lookup's probe past a full home bucket out of line as well: 4% slower
 //   on text, the same elsewhere;
 // - the encoder's file built with -O3, or with -fschedule-insns
-//   -fsched-pressure: the same speed.
+//   -fsched-pressure: the same speed;
+// - all of a step's removals before its insertions instead of each
+//   position's in turn: 5-10% slower everywhere.
 #pragma once
 
 #include <algorithm>
