@@ -100,6 +100,46 @@
 //   next ring instead of the entry: fewer mispredictions, the same speed;
 // - prefetching the buckets for writing, or the run link the leaving
 //   position's step will read.
+// A cachegrind count on 1 MiB of text: 155 instructions and 1.2 simulated
+// mispredictions per position, against 210 and 0.07 on random data, which
+// encodes faster nonetheless. Three in five of those mispredictions are the
+// data's own coin tosses: whether the entering key is new, whether the
+// leaving one dies, whether the near head leaves with the full one, and
+// whether a step ends a run. Measured since, without gain (best of several
+// alternating runs beside the previous build; the host is shared, so
+// differences within some 3% are noise):
+// - the tags apart from the entries: sixteen 16-bit tags and 16-bit entry
+//   ids to a line (512 KiB for a full window of text) and the entries in a
+//   pool by id, taken from a stack of free ids so that live ones stay
+//   together: 12-20% slower on text, binaries and random data, with or
+//   without a second prefetch, 8 positions ahead, of the entry a bucket's
+//   tag match names (a second line per lookup, read after the first);
+// - the removal as selects (both heads step on either way, a dying entry's
+//   fields overwritten while its slot is freed, the tag cleared only if q
+//   was the tail): 7-12% slower on text, 19-23% on random data;
+// - the insertion's two common cases (the key at its home bucket's first
+//   tag match, a new key with room there) as one path of selects, the rest
+//   out of line: 15-20% slower on text and on random data;
+// - prefetching, 8 positions ahead, the input at the tail of the entry the
+//   bucket's tag match names, for the key compare: 15% slower on text;
+// - prefetching the leaving position's bucket from entry_of instead of from
+//   its key's hash: 8-14% slower on random data, 1-8% on text;
+// - prefetches 16 or 64 positions ahead, the leaving key's 64 ahead, or
+//   into L2 only: the same speed;
+// - half the buckets for inputs whose keys do not look distinct (2 MiB):
+//   3-5% slower on text; a quarter (1 MiB): 20-29% slower.
+// What did pay: the catch-up's steady loop (a full window moving with the
+// search) alone in the encoder's hot path, everything else in
+// window_index_catch_up_any: 2-6% faster on text, source, dictionaries
+// and binaries, 2-3% slower on random data. Tried after it, without gain:
+// - the near head's walk out of line, or its move in a removal as a mask
+//   instead of a branch: the same speed;
+// - a lookup's probe past a full home bucket out of line as well: 4% slower
+//   on text, the same elsewhere;
+// - the encoder's file built with -O3, or with -fschedule-insns
+//   -fsched-pressure: the same speed;
+// - all of a step's removals before its insertions instead of each
+//   position's in turn: 5-10% slower everywhere.
 #pragma once
 
 #include <algorithm>
@@ -384,6 +424,37 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
   __builtin_prefetch(index.buckets + window_home(index, window_key_tag(index, key)), 0, 3);
 }
 
+// window_index_catch_up while the window fills, when a search asks twice
+// at one position, and wherever else the window does not move in step with
+// the search: out of line, so that the steady loop is all the encoder's hot
+// path holds of the catch-up.
+[[gnu::noinline]] inline WindowEntry& window_index_catch_up_any(WindowIndex& index, WindowProgress& progress,
+                                                                const uint8_t* input, uint32_t window_start,
+                                                                uint32_t position, uint32_t key_end) {
+  uint32_t removed = progress.removed;
+  uint32_t inserted = progress.inserted;
+  const uint32_t last_key = key_end - 1;
+  WindowEntry* entry = nullptr;
+  for (; removed < std::min(window_start, inserted); ++removed) {
+    window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
+    window_index_remove(index, input, removed);
+  }
+  // Positions that left the window before the first search need neither.
+  if (inserted < window_start) removed = inserted = window_start;
+  for (; inserted <= position; ++inserted) {
+    window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
+    entry = &window_index_insert(index, input, inserted, window_start);
+  }
+  progress = {inserted, removed};
+  if (entry == nullptr) {
+    // Asked twice at one position: its key is held already.
+    const WindowSlot found = window_index_find(index, input, window_start, load64(input + position),
+                                               window_key_tag(index, input + position));
+    entry = &found.bucket->entries[found.slot];
+  }
+  return *entry;
+}
+
 // Brings the index up to a search at position with the window starting at
 // window_start: positions before window_start leave and every q up to
 // position itself enters, so the search's own insertion finds its entry,
@@ -396,36 +467,23 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
                                                                  uint32_t position, uint32_t key_end) {
   uint32_t removed = progress.removed;
   uint32_t inserted = progress.inserted;
+  if (removed + kWindowRingSlots != inserted || window_start - removed != position + 1 - inserted ||
+      inserted > position) [[unlikely]] {
+    return window_index_catch_up_any(index, progress, input, window_start, position, key_end);
+  }
+  // The window is full and moves as far as the search did: each position
+  // entering takes the ring slots of the one leaving just before it.
   // Prefetches stop where a key would reach past the input.
   const uint32_t last_key = key_end - 1;
-  WindowEntry* entry = nullptr;
-  if (removed + kWindowRingSlots == inserted && window_start - removed == position + 1 - inserted) {
-    // The window is full and moves as far as the search did: each position
-    // entering takes the ring slots of the one leaving just before it.
-    for (; inserted <= position; ++inserted, ++removed) {
-      window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
-      window_index_remove(index, input, removed);
-      window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
-      entry = &window_index_insert(index, input, inserted, removed + 1);
-    }
-  } else {
-    for (; removed < std::min(window_start, inserted); ++removed) {
-      window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
-      window_index_remove(index, input, removed);
-    }
-    // Positions that left the window before the first search need neither.
-    if (inserted < window_start) removed = inserted = window_start;
-    for (; inserted <= position; ++inserted) {
-      window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
-      entry = &window_index_insert(index, input, inserted, window_start);
-    }
-  }
+  WindowEntry* entry;
+  do {
+    window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
+    window_index_remove(index, input, removed);
+    window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
+    entry = &window_index_insert(index, input, inserted, removed + 1);
+    ++inserted;
+    ++removed;
+  } while (inserted <= position);
   progress = {inserted, removed};
-  if (entry == nullptr) {
-    // Asked twice at one position: its key is held already.
-    const WindowSlot found = window_index_find(index, input, window_start, load64(input + position),
-                                               window_key_tag(index, input + position));
-    entry = &found.bucket->entries[found.slot];
-  }
   return *entry;
 }
