@@ -76,7 +76,7 @@ inline Tier tier_of(uint32_t newest, uint32_t base) {
 
 inline uint32_t tier_token_bytes(Tier tier) { return tier == kShort ? 2 : 3; }
 
-// The near tier, start by start (as the index finder does it).
+// The near tier, start by start: at most 16 + 24 of them.
 // REQUIRES: an 8-byte occurrence starts in [from, x - 8].
 uint32_t near_tier_token(const uint8_t* input, uint32_t from, uint32_t x) {
   const uint64_t head = load64(input + x);

@@ -15,35 +15,46 @@
 // partition lists its positions in increasing order). Every occurrence of a
 // key lies in its key's partition, and so does every occurrence of a 16-byte
 // key, whose first 8 bytes pick the partition. A partition is then walked in
-// order with a table that fits the cache, once for the 8-byte keys and once
-// for the 16-byte ones; per key it keeps the newest element so far (the tail)
-// and, per tier (short, mid, full), a pointer into the key's occurrences
-// moved only forward, as the tier starts only grow. At a query element x:
+// order with two tables that fit the cache, one of 8-byte keys and one of
+// 16-byte keys; per key they keep the newest element so far (the tail) and,
+// per tier (short, mid, full), a pointer into the key's occurrences moved
+// only forward, as the tier starts only grow. At a query element x:
 // - the newest occurrence that ends at or before x is the tail or one of at
 //   most 7 (16-byte keys: 15) elements before it, all closer than 8 (16);
-// - the tier is the nearest one whose start lies at or before that
-//   occurrence (the nearest tier holding the 8 bytes at all: tiers share
-//   their end);
-// - the near tier (31 bytes) is compared start by start, as in the index
-//   finder; otherwise the tier's pointer walks to the first occurrence at or
-//   after the tier start: the leftmost 8-byte occurrence, and in the 16-byte
-//   pass the leftmost 16-byte one, if the tier holds one, replaces it.
+// - the tier is the nearest one whose start lies at or before the newest
+//   8-byte occurrence (the nearest tier holding the 8 bytes at all: tiers
+//   share their end);
+// - the near tier (31 bytes) is compared start by start; otherwise the
+//   tier's pointer walks to the first occurrence at or after the tier start:
+//   the leftmost 8-byte occurrence, or, where the tier holds the 16 bytes
+//   too, the leftmost 16-byte one.
 // Each answer is kept as its token value in an array indexed by x - a.
 //
 // Skewed partitions. A partition with more elements than a table takes is
 // split again by further hash bits; the hash of 8 bytes is a bijection, so
-// splitting ends at lists of one 8-byte key, which the 8-byte pass takes in
-// one table slot. Such a list may still hold many 16-byte keys (one 8-byte
-// prefix, many different next 8 bytes): its 16-byte pass is split by a hash
-// of the next 8 bytes in turn, down to lists of one 16-byte key.
+// splitting ends at lists of one 8-byte key, whose occurrences are the list
+// itself (no table). Such a list may still hold many 16-byte keys (one
+// 8-byte prefix, many different next 8 bytes): its 16-byte pass is split by
+// a hash of the next 8 bytes in turn, down to lists that fit the 16-byte
+// table or hold one 16-byte key.
 //
 // Worst case per position: the elements of a chunk are (window + chunk) /
-// chunk ~ 2 times its positions; each element is hashed twice, scattered
-// once and taken through two table passes (one probe run each, expected
-// O(1) at a load of at most one half, seeded per run), plus at most 7 + 15
-// steps back and, over the chunk, at most one forward step per element and
-// tier; a skewed list adds one split pass per 8 hash bits (at most 8 + 8).
-// The near tier adds at most 16 + 24 comparisons.
+// chunk, at most 1.5 times its positions (an input of up to 4 MiB takes one
+// chunk with no window before it); each element is hashed twice, scattered
+// once and walked once (a probe run in each table, expected O(1) at a load
+// of at most one half, seeded per run), plus at most 7 + 15 steps back and,
+// over the chunk, at most one forward step per element and tier; a skewed
+// list adds one split pass per 8 hash bits (at most 8 + 8). The near tier
+// adds at most 16 + 24 comparisons.
+//
+// Where the time goes (4 MiB of source text, 4.2 M elements, about 200 ms):
+// the walk ~80% (the 16-byte table a third of it), the count and scatter
+// passes ~10%, clearing the tables and the encode loop the rest. A walk
+// step costs the element's input line and its answer's line from the third-
+// level cache (both fetched 16 elements ahead: without the answer's, 20%
+// slower) and two probes in the second-level cache; fetching the table
+// slots a few elements ahead, 512 or 1,024 elements per partition instead of
+// 2,048, and 8 or 32 elements of look-ahead measured within noise.
 //
 // Workspace: fixed, sized by the window and the chunk, not by the input.
 #pragma once
