@@ -6,6 +6,7 @@
 
 #include "search/load_store.h"
 #include "search/match_index.h"
+#include "trevalin/trevalin_novelty.h"
 
 namespace {
 
@@ -50,10 +51,14 @@ struct Chunk {
   uint32_t* scratch;
   uint8_t* table;
   uint64_t seed;
-  uint32_t begin;  // the first position answered
+  uint32_t begin;     // the first position answered
+  uint32_t* novelty;  // the share of recent elements whose 8 bytes were new
 };
 
+// The answers start as zeros (no match): only a match is stored, so that
+// the lines of positions without one stay clean.
 inline void put_answer(const Chunk& c, uint32_t q, uint32_t v) {
+  if (v == 0) return;
   std::memcpy(c.answers + kTrevalinAnswerBytes * size_t{q - c.begin}, &v, kTrevalinAnswerBytes);
 }
 
@@ -247,6 +252,7 @@ void pass16_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
 // 16-byte key's list stays in order.
 void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
   const Leaf leaf = leaf_for(c, m);
+  uint32_t novelty = *c.novelty;
   std::memset(leaf.table8, 0, sizeof(Record8) << leaf.bits);
   std::memset(leaf.table16, 0, sizeof(Record16) << leaf.bits);
   const uint8_t* const input = c.input;
@@ -254,19 +260,23 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
     if (i + kFetchAhead < m) {
       const uint32_t ahead = list[i + kFetchAhead];
       __builtin_prefetch(input + ahead);
-      if (ahead >= c.begin) __builtin_prefetch(c.answers + kTrevalinAnswerBytes * size_t{ahead - c.begin}, 1);
+      // Only a match is stored: where nearly every key is new (random-like
+      // data) the lines are not fetched.
+      if (ahead >= c.begin && !trevalin_novel_stretch(novelty)) {
+        __builtin_prefetch(c.answers + kTrevalinAnswerBytes * size_t{ahead - c.begin}, 1);
+      }
     }
     const uint32_t q = list[i];
     const uint64_t key = load64(input + q);
     uint32_t slot = static_cast<uint32_t>((hash8(key, c.seed) * kSlotMultiplier) >> (64 - leaf.bits));
     while (leaf.table8[slot].tail_plus_one != 0 && leaf.table8[slot].key != key) slot = (slot + 1) & leaf.mask;
     Record8& r = leaf.table8[slot];
+    novelty = trevalin_novelty_after(novelty, r.tail_plus_one == 0);
     if (r.tail_plus_one == 0) {
       r.key = key;
       r.at[0] = r.at[1] = r.at[2] = i;
       r.tail_plus_one = i + 1;
       leaf.before8[i] = kNone;
-      if (q >= c.begin) put_answer(c, q, 0);
       continue;
     }
     const uint32_t tail = r.tail_plus_one - 1;
@@ -291,6 +301,7 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
     leaf.after8[tail] = i;
     r.tail_plus_one = i + 1;
   }
+  *c.novelty = novelty;
 }
 
 // Stable split of list by the 8-bit digit digit_of gives, through the
@@ -393,7 +404,9 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
   for (uint32_t q = first; q < end; ++q) {
     finder.order[counts[hash8(load64(input + q), finder.seed) >> shift]++] = q;
   }
-  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin};
+  std::memset(finder.answers, 0, kTrevalinAnswerBytes * size_t{end - begin});
+  uint32_t novelty = 0;
+  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin, &novelty};
   uint32_t start = 0;
   for (uint32_t p = 0; p < parts; ++p) {
     if (counts[p] > start) solve(c, finder.order + start, counts[p] - start, bits);
