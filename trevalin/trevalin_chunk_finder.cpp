@@ -139,22 +139,26 @@ uint32_t table_bits(uint32_t m) {
   return static_cast<uint32_t>(std::countr_zero(std::bit_ceil(std::clamp<uint32_t>(2 * m, 16, kTableSlots))));
 }
 
-// The newest element before i in a list of one key that ends at or before
-// q: at most key_bytes - 1 steps back.
-inline uint32_t newest_before(const uint32_t* list, uint32_t i, uint32_t q, uint32_t key_bytes) {
-  uint32_t t = i;
-  while (t > 0 && list[t - 1] + key_bytes > q) --t;
-  return t > 0 ? t - 1 : kNone;
-}
+// In a list of one key, the elements that end at or before q: a count
+// that only grows as q does (one step per element over the list).
+struct EndedBefore {
+  uint32_t count = 0;
+  // The newest such element before i, or kNone.
+  uint32_t newest(const uint32_t* list, uint32_t i, uint32_t q, uint32_t key_bytes) {
+    while (count < i && list[count] + key_bytes <= q) ++count;
+    return count > 0 ? count - 1 : kNone;
+  }
+};
 
 // The 8-byte answers of a list of one key: the list is the key's
 // occurrences, so its links are the next element.
 void pass8_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
   uint32_t at[3] = {0, 0, 0};
+  EndedBefore ended;
   for (uint32_t i = 0; i < m; ++i) {
     const uint32_t q = list[i];
+    const uint32_t newest = ended.newest(list, i, q, kTrevalinShortMatchBytes);
     if (q < c.begin) continue;
-    const uint32_t newest = newest_before(list, i, q, kTrevalinShortMatchBytes);
     put_answer(c, q, answer8(c, list, q, newest, at, [](uint32_t e) { return e + 1; }));
   }
 }
@@ -162,11 +166,14 @@ void pass8_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
 // The 16-byte pass of a list of one 16-byte key, after the 8-byte answers.
 void pass16_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
   uint32_t at[3] = {0, 0, 0};
+  EndedBefore ended;
   for (uint32_t i = 0; i < m; ++i) {
     const uint32_t q = list[i];
+    const uint32_t newest = ended.newest(list, i, q, kTrevalinLongMatchBytes);
     if (q < c.begin) continue;
-    const uint32_t newest = newest_before(list, i, q, kTrevalinLongMatchBytes);
-    put_answer(c, q, answer16(list, q, get_answer(c, q), newest, at, [](uint32_t e) { return e + 1; }));
+    const uint32_t answer = get_answer(c, q);
+    if ((answer & kTrevalinTagMask) < 2) continue;  // none, or the near tier's
+    put_answer(c, q, answer16(list, q, answer, newest, at, [](uint32_t e) { return e + 1; }));
   }
 }
 
