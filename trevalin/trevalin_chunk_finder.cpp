@@ -6,7 +6,6 @@
 
 #include "search/load_store.h"
 #include "search/match_index.h"
-#include "trevalin/trevalin_novelty.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ struct Record16 {
 };
 
 // Both tables and four link arrays of a leaf list.
-constexpr uint64_t kTableBytes = (sizeof(Record8) + sizeof(Record16)) * kTableSlots + 4 * 4 * kLeafElements;
+constexpr uint64_t kTableBytes = (sizeof(Record8) + sizeof(Record16)) * kTableSlots + 6 * 4 * kLeafElements;
 static_assert(kTableBytes <= kTrevalinChunkLeafBytes);
 static_assert(((uint64_t{1} << kMostPartitionBits) + 1) * 4 <= kTrevalinChunkCountsBytes);
 
@@ -51,8 +50,7 @@ struct Chunk {
   uint32_t* scratch;
   uint8_t* table;
   uint64_t seed;
-  uint32_t begin;     // the first position answered
-  uint32_t* novelty;  // the share of recent elements whose 8 bytes were new
+  uint32_t begin;  // the first position answered
 };
 
 // The answers start as zeros (no match): only a match is stored, so that
@@ -185,6 +183,8 @@ struct Leaf {
   uint32_t* after8;
   uint32_t* before16;
   uint32_t* after16;
+  uint32_t* found_at;  // the matches found in the list, stored after it
+  uint32_t* found;
   uint32_t mask;
   uint32_t bits;
 };
@@ -199,6 +199,8 @@ Leaf leaf_for(const Chunk& c, uint32_t m) {
   leaf.after8 = leaf.before8 + kLeafElements;
   leaf.before16 = leaf.after8 + kLeafElements;
   leaf.after16 = leaf.before16 + kLeafElements;
+  leaf.found_at = leaf.after16 + kLeafElements;
+  leaf.found = leaf.found_at + kLeafElements;
   return leaf;
 }
 
@@ -259,26 +261,17 @@ void pass16_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
 // 16-byte key's list stays in order.
 void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
   const Leaf leaf = leaf_for(c, m);
-  uint32_t novelty = *c.novelty;
+  uint32_t found_count = 0;
   std::memset(leaf.table8, 0, sizeof(Record8) << leaf.bits);
   std::memset(leaf.table16, 0, sizeof(Record16) << leaf.bits);
   const uint8_t* const input = c.input;
   for (uint32_t i = 0; i < m; ++i) {
-    if (i + kFetchAhead < m) {
-      const uint32_t ahead = list[i + kFetchAhead];
-      __builtin_prefetch(input + ahead);
-      // Only a match is stored: where nearly every key is new (random-like
-      // data) the lines are not fetched.
-      if (ahead >= c.begin && !trevalin_novel_stretch(novelty)) {
-        __builtin_prefetch(c.answers + kTrevalinAnswerBytes * size_t{ahead - c.begin}, 1);
-      }
-    }
+    if (i + kFetchAhead < m) __builtin_prefetch(input + list[i + kFetchAhead]);
     const uint32_t q = list[i];
     const uint64_t key = load64(input + q);
     uint32_t slot = static_cast<uint32_t>((hash8(key, c.seed) * kSlotMultiplier) >> (64 - leaf.bits));
     while (leaf.table8[slot].tail_plus_one != 0 && leaf.table8[slot].key != key) slot = (slot + 1) & leaf.mask;
     Record8& r = leaf.table8[slot];
-    novelty = trevalin_novelty_after(novelty, r.tail_plus_one == 0);
     if (r.tail_plus_one == 0) {
       r.key = key;
       r.at[0] = r.at[1] = r.at[2] = i;
@@ -301,14 +294,24 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
             newest_linked(list, leaf.before16, r16.tail_plus_one - 1, q, kTrevalinLongMatchBytes);
         answer = answer16(list, q, answer, newest16, r16.at, [&](uint32_t e) { return leaf.after16[e]; });
       }
-      put_answer(c, q, answer);
+      if (answer != 0) {
+        leaf.found_at[found_count] = q;
+        leaf.found[found_count++] = answer;
+      }
     }
     append16(leaf, r16, i, key, key2);
     leaf.before8[i] = tail;
     leaf.after8[tail] = i;
     r.tail_plus_one = i + 1;
   }
-  *c.novelty = novelty;
+  // The answers' lines are far apart: stored in one loop of their own, each
+  // fetched a few stores ahead, rather than among the walk's loads.
+  for (uint32_t f = 0; f < found_count; ++f) {
+    if (f + kFetchAhead < found_count) {
+      __builtin_prefetch(c.answers + kTrevalinAnswerBytes * size_t{leaf.found_at[f + kFetchAhead] - c.begin}, 1);
+    }
+    put_answer(c, leaf.found_at[f], leaf.found[f]);
+  }
 }
 
 // Stable split of list by the 8-bit digit digit_of gives, through the
@@ -412,8 +415,7 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
     finder.order[counts[hash8(load64(input + q), finder.seed) >> shift]++] = q;
   }
   std::memset(finder.answers, 0, kTrevalinAnswerBytes * size_t{end - begin});
-  uint32_t novelty = 0;
-  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin, &novelty};
+  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin};
   uint32_t start = 0;
   for (uint32_t p = 0; p < parts; ++p) {
     if (counts[p] > start) solve(c, finder.order + start, counts[p] - start, bits);

@@ -50,11 +50,13 @@
 // Where the time goes (4 MiB of source text, 4.2 M elements, about 200 ms):
 // the walk ~80% (the 16-byte table a third of it), the count and scatter
 // passes ~10%, clearing the tables and the encode loop the rest. A walk
-// step costs the element's input line and its answer's line from the third-
-// level cache (both fetched 16 elements ahead: without the answer's, 20%
-// slower) and two probes in the second-level cache; fetching the table
-// slots a few elements ahead, 512 or 1,024 elements per partition instead of
-// 2,048, and 8 or 32 elements of look-ahead measured within noise.
+// step costs the element's input line from the third-level cache (fetched
+// 16 elements ahead) and two probes in the second-level cache; a match's
+// answer, a line of its own far from the others, is stored after the walk
+// of its list, in a loop that fetches the lines ahead (stored in the walk,
+// even fetched ahead, ~5-20% slower; unfetched, 20% slower still). Fetching
+// the table slots a few elements ahead, 512 or 1,024 elements per partition
+// instead of 2,048, and 8 or 32 elements of look-ahead measured within noise.
 //
 // Workspace: fixed, sized by the window and the chunk, not by the input.
 #pragma once
@@ -75,7 +77,7 @@ inline constexpr uint32_t kTrevalinChunkElements = kTrevalinWindowBytes + kTreva
 // An answer is the token value of the match at x, 0 for none: 24 bits.
 inline constexpr uint32_t kTrevalinAnswerBytes = 3;
 // The tables and links of the list being walked, then the partition counts.
-inline constexpr uint64_t kTrevalinChunkLeafBytes = 512u << 10;
+inline constexpr uint64_t kTrevalinChunkLeafBytes = 576u << 10;
 inline constexpr uint64_t kTrevalinChunkCountsBytes = 64u << 10;
 
 // Workspace, from a cache line on: the answers, the elements, a scratch as
