@@ -95,8 +95,7 @@ inline constexpr TrevalinChunkLayout trevalin_chunk_layout(uint32_t input_size) 
   const uint32_t positions = std::min(std::max(input_size, 1u), kTrevalinChunkPositions);
   const uint32_t elements = std::min(std::max(input_size, 1u), kTrevalinChunkElements);
   TrevalinChunkLayout l{};
-  // One byte more: an answer is read as 4 bytes.
-  l.order = match_index_round_up(kTrevalinAnswerBytes * uint64_t{positions} + 1);
+  l.order = match_index_round_up(kTrevalinAnswerBytes * uint64_t{positions});
   l.scratch = l.order + match_index_round_up(4 * uint64_t{elements});
   l.table = l.scratch + match_index_round_up(4 * uint64_t{elements});
   l.counts = l.table + kTrevalinChunkLeafBytes;
