@@ -15,7 +15,7 @@
 // How. One entry per live key (a load of at most one quarter): the newest
 // occurrence (tail), the oldest one still in the window (the full head), and
 // a head for the near tier, with rings linking each occurrence to the next
-// one of the same key, as search/match_index.h lays out for Trevalin.
+// one of the same key.
 // - The full head is kept exact: when position q leaves the window, its
 //   key's entry either dies with it (q was the tail: the entry is removed,
 //   so dead keys never fill the table) or moves its full head one link on.
@@ -37,12 +37,12 @@
 // Positions as 16 bits. Every position the index holds lies in the window,
 // fewer than 65,536 positions ending before the searched one, so a position
 // is kept mod 65,536 and rebuilt against the window start (position_from).
-// Three invariants keep every stored position inside the window, which
-// Trevalin's 32-bit index does not need:
+// Three invariants keep every stored position inside the window, which an
+// index of 32-bit positions would not need:
 // - The near head never lies before the full head: when the full head moves
 //   on from a position the near head also holds, the near head moves with
-//   it. (Trevalin's index lets a lazy head lag far behind and brings it up
-//   when asked; a lagging 16-bit position would read as a newer one.)
+//   it. (A 32-bit head could lag far behind and be brought up when asked;
+//   a lagging 16-bit position would read as a newer one.)
 // - tail_run is the first occurrence of the tail's run still in the window:
 //   when the full head leaves the run start, the run start becomes the new
 //   full head. Only run starts' ring entries are ever read, so the link the
@@ -148,6 +148,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "driver/codec.h"
 #include "search/load_store.h"
 #include "search/match_index.h"
 

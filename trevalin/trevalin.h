@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "driver/codec.h"
-#include "trevalin/trevalin_index_finder.h"
+#include "trevalin/trevalin_workspace.h"
 
 // Decodes a whole stream into output_buffer; returns the decoded length or
 // kDamagedStream. REQUIRES: the buffer layout of DecompressFunction.

@@ -1,10 +1,8 @@
 #include "trevalin/trevalin.h"
 
+#include "trevalin/trevalin_chunk_finder.h"
 #include "trevalin/trevalin_encode_loop.h"
 #include "trevalin/trevalin_first_occurrence_finder.h"
-#include "trevalin/trevalin_index_finder.h"
-
-static_assert(trevalin_first_occurrence_used_bytes(kTrevalinFullTierOnlyBytes) <= kTrevalinWorkspaceBytes);
 
 CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                              uint8_t* workspace, ProgressMeter& meter, WorkspaceContents contents) {
@@ -17,9 +15,10 @@ CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size, u
                                   return trevalin_find_match_first_occurrence(finder, input, position);
                                 });
   }
-  TrevalinIndexFinder finder = trevalin_index_finder_start(workspace, input_size, contents);
+  // The nearer tiers come into use: answers a chunk of positions at a time.
+  TrevalinChunkFinder finder = trevalin_chunk_finder_start(workspace, input_size);
   return trevalin_encode_loop(input_buffer, input_size, output_buffer, meter,
-                              [&finder](const uint8_t* input, uint32_t window_base, uint32_t position) {
-                                return trevalin_find_match_indexed(finder, input, window_base, position);
+                              [&finder](const uint8_t* input, uint32_t, uint32_t position) {
+                                return trevalin_find_match_chunked(finder, input, position);
                               });
 }

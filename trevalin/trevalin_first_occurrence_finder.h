@@ -1,6 +1,6 @@
 // The Trevalin match finder for inputs that only ever see the full tier:
 // the same TrevalinMatch as trevalin_find_match_literal, from two tables of
-// first occurrences, with no links, heads, rings or sweeps.
+// first occurrences, with no links, heads or rings.
 //
 // Why it is enough. A match is looked for at position p only while p + 17 <
 // input_size, so in an input of at most kTrevalinFullTierOnlyBytes bytes
@@ -61,7 +61,7 @@
 inline constexpr uint32_t kTrevalinFullTierOnlyBytes = kTrevalinMidTierStart + kTrevalinTailMargin + 1;
 static_assert(kTrevalinFullTierOnlyBytes == 1966098);
 
-// Look-ahead as the index finder's: the hashes of the positions to come, and
+// Look-ahead: the hashes of the positions to come, and
 // their home lines fetched kMatchIndexPrefetchAhead positions before they are
 // entered (20 and 48 measured within noise of it here), held in a ring of
 // kMatchIndexHashRing.

@@ -1,7 +1,7 @@
 // How many of the recent positions brought a new 8-byte key: a moving
-// average both Trevalin finders keep, to tell random-like stretches (where
-// nearly every key is new and the 16-byte table is rarely asked) from text
-// and binary data. Each finder says what it changes above the threshold.
+// average the first-occurrence finder keeps, to tell random-like stretches
+// (where nearly every key is new and the 16-byte table is rarely asked) from
+// text and binary data. The finder says what it changes above the threshold.
 #pragma once
 
 #include <cstdint>

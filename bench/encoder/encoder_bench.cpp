@@ -21,7 +21,7 @@
 // Rates are KB/s of input positions covered by the stretch (1 KB = 1024
 // bytes), the unit the programs report. "fast" is the finder the product
 // uses for the input's size (for Trevalin, the first-occurrence tables up to
-// 1,966,098 bytes and the window index above); its run includes setting up
+// 1,966,098 bytes and the chunk finder above); its run includes setting up
 // its tables in the workspace.
 #include <chrono>
 #include <cstdint>
@@ -38,7 +38,8 @@
 #include "morsquet/morsquet_match_finder.h"
 #include "trevalin/trevalin_encode_loop.h"
 #include "trevalin/trevalin_first_occurrence_finder.h"
-#include "trevalin/trevalin_index_finder.h"
+#include "trevalin/trevalin_chunk_finder.h"
+#include "trevalin/trevalin_workspace.h"
 #include "trevalin/trevalin_literal_finder.h"
 
 namespace {
@@ -163,12 +164,10 @@ Run trevalin_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool 
                                                                                                    position);
                                                      });
                        }
-                       TrevalinIndexFinder finder = trevalin_index_finder_start(workspace.data(), size);
+                       TrevalinChunkFinder finder = trevalin_chunk_finder_start(workspace.data(), size);
                        return trevalin_encode_with(in, size, out, meter, s, literal,
-                                                   [&finder](const uint8_t* input_bytes, uint32_t window_base,
-                                                             uint32_t position) {
-                                                     return trevalin_find_match_indexed(finder, input_bytes,
-                                                                                        window_base, position);
+                                                   [&finder](const uint8_t* input_bytes, uint32_t, uint32_t position) {
+                                                     return trevalin_find_match_chunked(finder, input_bytes, position);
                                                    });
                      });
 }

@@ -1,11 +1,11 @@
-// The indexed Trevalin finder against the literal one, position by position,
+// The chunk finder against the literal one, position by position,
 // on random inputs with copies of the needle planted where the tiers meet.
 //
 // Random bytes hold no 8-byte repeat by chance, so the planted copies are the
-// only occurrences. The index catches up with whatever positions the calls
-// skipped, so each case is asked from a few starting points (the first call
-// then inserts a different stretch at once) and once with gaps between the
-// calls.
+// only occurrences. A chunk begins at the first call past the last chunk,
+// so each case is asked from a few starting points (each puts the chunk
+// edges and the chunk's first window elsewhere) and once with gaps between
+// the calls.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +14,8 @@
 #include "tests/encoders/encoder_inputs.h"
 #include "tests/encoders/trevalin_match_text.h"
 #include "tests/support/codec_workspace.h"
-#include "trevalin/trevalin_index_finder.h"
+#include "trevalin/trevalin_chunk_finder.h"
+#include "trevalin/trevalin_workspace.h"
 #include "trevalin/trevalin_literal_finder.h"
 
 namespace {
@@ -30,19 +31,15 @@ struct FinderCase {
   uint32_t position;  // where the needle is
   std::vector<Plant> plants;
   bool found = true;  // whether the needle's position has a match
-  // Also asked with calls from the input start, so that the index has swept
-  // its tables on the way (a first call past the start skips the positions
-  // before the window).
+  // Also asked with calls from the input start, so that the positions
+  // compared straddle the edge of the first chunk.
   bool from_start = false;
 };
 
 constexpr uint32_t kFull = 2100000;  // past 2,097,151: the window is full
 constexpr uint32_t kBaseAtFull = kFull - 2097151;
-// The window start passed one sweep stride a little earlier, where the index
-// swept its tables; the next sweep comes a stride later.
-constexpr uint32_t kSweepBase = kTrevalinSweepStride;
-constexpr uint32_t kSwept = 2097151 + kSweepBase + 5000;
-constexpr uint32_t kBaseAtSwept = kSwept - 2097151;
+// Where a chunk begun at the input start ends and the next begins.
+constexpr uint32_t kEdge = kTrevalinChunkPositions;
 // How far before and after the needle's position the finders are compared.
 constexpr uint32_t kReach = 7;
 
@@ -74,19 +71,14 @@ std::vector<FinderCase> finder_cases() {
       {"NearTierTooShortFor16", 2097130, {{2097121, 8}, {2097114, 16}}},
       {"WindowStartsMoving", 2097153, {{2, 8}}},
       {"WindowPassedBy", 2097153, {{1, 16}}, false},
-      // After a sweep: a key whose occurrences all left the window since
-      // is still in the table, and a full head may lie before the window,
-      // or have been moved on by the sweep itself.
-      {"LeftSinceTheSweep", kSwept, {{kBaseAtSwept - 1, 16}}, false, true},
-      {"FullHeadLeftSinceTheSweep", kSwept, {{kBaseAtSwept - 10, 16}, {kBaseAtSwept + 100, 8}}, true, true},
-      {"FullHeadMovedByTheSweep", kSwept, {{kSweepBase - 5, 16}, {kBaseAtSwept + 50, 16}}, true, true},
-      {"DeletedByTheSweep", kSwept, {{kSweepBase - 5, 16}, {kSwept - 20000, 8}}, true, true},
-      {"LazyHeadsAcrossTheSweep",
-       kSwept,
-       {{kSweepBase - 3, 16}, {kBaseAtSwept - 2, 16}, {kSwept - 131072, 16}, {kSwept - 120000, 8},
-        {kSwept - 9000, 16}, {kSwept - 8000, 8}},
-       true,
-       true},
+      // Around the edge of the first chunk (calls from the input start): the
+      // second chunk's elements begin a window before its first position.
+      {"ChunkEdgeNear", kEdge, {{kEdge - 20, 8}, {kEdge - 1000000, 16}}, true, true},
+      {"ChunkEdgeShort16", kEdge - 1, {{kEdge - 1 - 8000, 16}, {kEdge - 1 - 3000, 8}}, true, true},
+      {"ChunkEdgeMid", kEdge + 2, {{kEdge + 2 - 100000, 16}}, true, true},
+      {"ChunkEdgeFull", kEdge - 2, {{kEdge - 2 - 2000000, 16}, {kEdge - 2 - 1500000, 8}}, true, true},
+      {"ChunkEdgeWindowBase", kEdge, {{kEdge - 2097151, 16}}, true, true},
+      {"ChunkEdgeBeforeWindow", kEdge, {{kEdge - 2097152, 16}}, false, true},
       // The input's first bytes, where the first anchors have no room before
       // them, and a window holding only a few starts.
       {"InputStart", 40, {{0, 8}, {10, 16}}},
@@ -121,17 +113,17 @@ TEST_P(TrevalinFinder, AnswersAsTheLiteralFinderFromEveryStartingPoint) {
   std::vector<uint32_t> starts = {first, c.position, c.position + 1};
   if (c.from_start) starts.push_back(0);
   for (const uint32_t start : starts) {
-    TrevalinIndexFinder finder = trevalin_index_finder_start(workspace, size);
+    TrevalinChunkFinder finder = trevalin_chunk_finder_start(workspace, size);
     for (uint32_t p = start; p <= last; ++p) {
-      const TrevalinMatch found = trevalin_find_match_indexed(finder, input.data(), trevalin_window_base(p), p);
+      const TrevalinMatch found = trevalin_find_match_chunked(finder, input.data(), p);
       if (p < first) continue;
       ASSERT_EQ(describe(found), expected[p - first]) << "position " << p << ", calls from " << start;
     }
   }
   // Calls with gaps, as after matches.
-  TrevalinIndexFinder finder = trevalin_index_finder_start(workspace, size);
+  TrevalinChunkFinder finder = trevalin_chunk_finder_start(workspace, size);
   for (uint32_t p = first; p <= last; p += 3) {
-    ASSERT_EQ(describe(trevalin_find_match_indexed(finder, input.data(), trevalin_window_base(p), p)),
+    ASSERT_EQ(describe(trevalin_find_match_chunked(finder, input.data(), p)),
               expected[p - first])
         << "position " << p << ", every third";
   }

@@ -16,7 +16,7 @@
 namespace {
 
 // Text-like bytes: short repeats at every distance the tiers cover, so that
-// both indexes, their rings and the map all fill.
+// both tables and their links fill.
 Bytes mixed_input(uint32_t size) {
   Bytes input(size);
   uint64_t state = 0x243F6A8885A308D3ull;
@@ -30,9 +30,9 @@ Bytes mixed_input(uint32_t size) {
 
 TEST(TrevalinWorkspace, AnEncodeStaysInsideTheUsedPrefix) {
   // Up to 1,966,098 bytes the first-occurrence finder's tables, then the
-  // index finder's; around the window's length its ring changes from one
-  // slot per position to the full sliding ring.
-  for (const uint32_t size : {0u, 17u, 50000u, 1966098u, 1966099u, 2097152u, 2097153u}) {
+  // chunk finder's arrays: as long as the input up to a chunk and its
+  // window, and a second chunk from 4,194,322 bytes on.
+  for (const uint32_t size : {0u, 17u, 50000u, 1966098u, 1966099u, 2097152u, 2097153u, 4194322u}) {
     SCOPED_TRACE(size);
     const uint64_t used = trevalin_workspace_used_bytes(size);
     ASSERT_LE(used, kTrevalinWorkspaceBytes);

@@ -1,0 +1,424 @@
+#include "trevalin/trevalin_chunk_finder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "search/load_store.h"
+#include "search/match_index.h"
+
+namespace {
+
+// A list a table pass takes whole, unless it holds one key: its tables of
+// twice as many slots stay in the second-level cache.
+constexpr uint32_t kLeafElements = 4096;
+constexpr uint32_t kTableSlots = 2 * kLeafElements;
+// Partitions of about this many elements on average (512 and 2,048 measured
+// alike on 4 MiB inputs).
+constexpr uint32_t kPartitionElements = 2048;
+constexpr uint32_t kMostPartitionBits = 12;
+constexpr uint32_t kSplitBits = 8;
+constexpr uint32_t kNone = UINT32_MAX;
+// How many elements ahead a pass fetches the input bytes of (32, and the
+// line of the second 8 bytes too, measured no faster).
+constexpr uint32_t kFetchAhead = 16;
+constexpr uint64_t kSlotMultiplier = 0xD6E8FEB86659FD93ull;
+
+enum Tier : uint32_t { kShort = 0, kMid = 1, kFull = 2 };
+
+struct Record8 {
+  uint64_t key;
+  uint32_t tail_plus_one;  // 0: an empty slot
+  uint32_t at[3];          // per tier: the occurrence its pointer has reached
+};
+
+struct Record16 {
+  uint64_t key;
+  uint64_t key2;
+  uint32_t tail_plus_one;
+  uint32_t at[3];
+};
+
+// Both tables and four link arrays of a leaf list.
+constexpr uint64_t kTableBytes = (sizeof(Record8) + sizeof(Record16)) * kTableSlots + 6 * 4 * kLeafElements;
+static_assert(kTableBytes <= kTrevalinChunkLeafBytes);
+static_assert(((uint64_t{1} << kMostPartitionBits) + 1) * 4 <= kTrevalinChunkCountsBytes);
+
+struct Chunk {
+  const uint8_t* input;
+  uint8_t* answers;
+  uint32_t* scratch;
+  uint8_t* table;
+  uint64_t seed;
+  uint32_t begin;  // the first position answered
+};
+
+// The answers start as zeros (no match): only a match is stored, so that
+// the lines of positions without one stay clean.
+inline void put_answer(const Chunk& c, uint32_t q, uint32_t v) {
+  if (v == 0) return;
+  std::memcpy(c.answers + kTrevalinAnswerBytes * size_t{q - c.begin}, &v, kTrevalinAnswerBytes);
+}
+
+inline uint32_t get_answer(const Chunk& c, uint32_t q) {
+  uint32_t v = 0;
+  std::memcpy(&v, c.answers + kTrevalinAnswerBytes * size_t{q - c.begin}, kTrevalinAnswerBytes);
+  return v;
+}
+
+inline uint64_t hash8(uint64_t key, uint64_t seed) { return (key ^ seed) * 0x9E3779B97F4A7C15ull; }
+
+inline uint32_t tier_start(Tier tier, uint32_t base) {
+  return base + (tier == kShort ? kTrevalinShortTierStart : tier == kMid ? kTrevalinMidTierStart : 0);
+}
+
+// The nearest tier whose start lies at or before newest (not the near one).
+inline Tier tier_of(uint32_t newest, uint32_t base) {
+  return newest >= base + kTrevalinShortTierStart ? kShort : newest >= base + kTrevalinMidTierStart ? kMid : kFull;
+}
+
+inline uint32_t tier_token_bytes(Tier tier) { return tier == kShort ? 2 : 3; }
+
+// The near tier, start by start: at most 16 + 24 of them.
+// REQUIRES: an 8-byte occurrence starts in [from, x - 8].
+uint32_t near_tier_token(const uint8_t* input, uint32_t from, uint32_t x) {
+  const uint64_t head = load64(input + x);
+  const uint64_t tail = load64(input + x + 8);
+  for (uint32_t c = from; c + kTrevalinLongMatchBytes <= x; ++c) {
+    if (load64(input + c) == head && load64(input + c + 8) == tail) {
+      return trevalin_token_value(1, x - c, kTrevalinLongMatchBytes);
+    }
+  }
+  uint32_t c = from;
+  while (load64(input + c) != head) ++c;
+  return trevalin_token_value(1, x - c, kTrevalinShortMatchBytes);
+}
+
+// The 8-byte answer at q, whose key's newest occurrence so far is list[tail]
+// (kNone: none). at: the key's tier pointers, moved on; after: the links of
+// the key's list.
+template <typename After>
+inline uint32_t answer8(const Chunk& c, const uint32_t* list, uint32_t q, uint32_t newest_index, uint32_t* at,
+                        After&& after) {
+  const uint32_t base = trevalin_window_base(q);
+  if (newest_index == kNone || list[newest_index] < base) return 0;
+  const uint32_t newest = list[newest_index];
+  if (newest >= base + kTrevalinNearTierStart) return near_tier_token(c.input, base + kTrevalinNearTierStart, q);
+  const Tier tier = tier_of(newest, base);
+  const uint32_t start = tier_start(tier, base);
+  uint32_t first = at[tier];
+  while (list[first] < start) first = after(first);
+  at[tier] = first;
+  return trevalin_token_value(tier_token_bytes(tier), q - list[first], kTrevalinShortMatchBytes);
+}
+
+// The 16-byte answer at q in the tier of its 8-byte answer, or that answer:
+// as answer8, for the 16-byte key.
+template <typename After>
+inline uint32_t answer16(const uint32_t* list, uint32_t q, uint32_t answer, uint32_t newest_index, uint32_t* at,
+                         After&& after) {
+  const uint32_t k = answer & kTrevalinTagMask;
+  if (k < 2 || newest_index == kNone) return answer;
+  // The tier from the 8-byte answer: 2 bytes, the short one; 3, the mid
+  // tier if the leftmost 8-byte occurrence lies in it (the full tier's lies
+  // before it, or the mid tier would hold the 8 bytes).
+  const uint32_t base = trevalin_window_base(q);
+  const uint32_t first8 = q - (answer >> kTrevalinDistanceShift);
+  const Tier tier = k == 2 ? kShort : first8 >= base + kTrevalinMidTierStart ? kMid : kFull;
+  const uint32_t start = tier_start(tier, base);
+  if (list[newest_index] < start) return answer;
+  uint32_t first = at[tier];
+  while (list[first] < start) first = after(first);
+  at[tier] = first;
+  return trevalin_token_value(k, q - list[first], kTrevalinLongMatchBytes);
+}
+
+uint32_t table_bits(uint32_t m) {
+  return static_cast<uint32_t>(std::countr_zero(std::bit_ceil(std::clamp<uint32_t>(2 * m, 16, kTableSlots))));
+}
+
+// In a list of one key, the elements that end at or before q: a count
+// that only grows as q does (one step per element over the list).
+struct EndedBefore {
+  uint32_t count = 0;
+  // The newest such element before i, or kNone.
+  uint32_t newest(const uint32_t* list, uint32_t i, uint32_t q, uint32_t key_bytes) {
+    while (count < i && list[count] + key_bytes <= q) ++count;
+    return count > 0 ? count - 1 : kNone;
+  }
+};
+
+// The 8-byte answers of a list of one key: the list is the key's
+// occurrences, so its links are the next element.
+void pass8_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
+  uint32_t at[3] = {0, 0, 0};
+  EndedBefore ended;
+  for (uint32_t i = 0; i < m; ++i) {
+    const uint32_t q = list[i];
+    const uint32_t newest = ended.newest(list, i, q, kTrevalinShortMatchBytes);
+    if (q < c.begin) continue;
+    put_answer(c, q, answer8(c, list, q, newest, at, [](uint32_t e) { return e + 1; }));
+  }
+}
+
+// The 16-byte pass of a list of one 16-byte key, after the 8-byte answers.
+void pass16_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
+  uint32_t at[3] = {0, 0, 0};
+  EndedBefore ended;
+  for (uint32_t i = 0; i < m; ++i) {
+    const uint32_t q = list[i];
+    const uint32_t newest = ended.newest(list, i, q, kTrevalinLongMatchBytes);
+    if (q < c.begin) continue;
+    const uint32_t answer = get_answer(c, q);
+    if ((answer & kTrevalinTagMask) < 2) continue;  // none, or the near tier's
+    put_answer(c, q, answer16(list, q, answer, newest, at, [](uint32_t e) { return e + 1; }));
+  }
+}
+
+// The leaf tables: both tables, then the links of both kinds of key.
+struct Leaf {
+  Record8* table8;
+  Record16* table16;
+  uint32_t* before8;
+  uint32_t* after8;
+  uint32_t* before16;
+  uint32_t* after16;
+  uint32_t* found_at;  // the matches found in the list, stored after it
+  uint32_t* found;
+  uint32_t mask;
+  uint32_t bits;
+};
+
+Leaf leaf_for(const Chunk& c, uint32_t m) {
+  Leaf leaf;
+  leaf.bits = table_bits(m);
+  leaf.mask = (1u << leaf.bits) - 1;
+  leaf.table8 = reinterpret_cast<Record8*>(c.table);
+  leaf.table16 = reinterpret_cast<Record16*>(c.table + sizeof(Record8) * kTableSlots);
+  leaf.before8 = reinterpret_cast<uint32_t*>(c.table + (sizeof(Record8) + sizeof(Record16)) * kTableSlots);
+  leaf.after8 = leaf.before8 + kLeafElements;
+  leaf.before16 = leaf.after8 + kLeafElements;
+  leaf.after16 = leaf.before16 + kLeafElements;
+  leaf.found_at = leaf.after16 + kLeafElements;
+  leaf.found = leaf.found_at + kLeafElements;
+  return leaf;
+}
+
+// The 16-byte key's record, or the empty slot where it goes.
+inline Record16& find16(const Chunk& c, const Leaf& leaf, uint64_t key, uint64_t key2) {
+  uint32_t slot = static_cast<uint32_t>(((hash8(key, c.seed) + key2) * kSlotMultiplier) >> (64 - leaf.bits));
+  while (leaf.table16[slot].tail_plus_one != 0 &&
+         (leaf.table16[slot].key != key || leaf.table16[slot].key2 != key2)) {
+    slot = (slot + 1) & leaf.mask;
+  }
+  return leaf.table16[slot];
+}
+
+inline void append16(const Leaf& leaf, Record16& r, uint32_t i, uint64_t key, uint64_t key2) {
+  if (r.tail_plus_one == 0) {
+    r.key = key;
+    r.key2 = key2;
+    r.at[0] = r.at[1] = r.at[2] = i;
+    leaf.before16[i] = kNone;
+  } else {
+    leaf.before16[i] = r.tail_plus_one - 1;
+    leaf.after16[r.tail_plus_one - 1] = i;
+  }
+  r.tail_plus_one = i + 1;
+}
+
+// The newest element of a key's list, from its tail, that ends at or before q.
+inline uint32_t newest_linked(const uint32_t* list, const uint32_t* before, uint32_t tail, uint32_t q,
+                              uint32_t key_bytes) {
+  uint32_t t = tail;
+  while (t != kNone && list[t] + key_bytes > q) t = before[t];
+  return t;
+}
+
+// The 16-byte pass over a leaf list of one 8-byte key (split by its next 8
+// bytes), after the 8-byte answers.
+void pass16_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
+  const Leaf leaf = leaf_for(c, m);
+  std::memset(leaf.table16, 0, sizeof(Record16) << leaf.bits);
+  for (uint32_t i = 0; i < m; ++i) {
+    const uint32_t q = list[i];
+    const uint64_t key = load64(c.input + q);
+    const uint64_t key2 = load64(c.input + q + 8);
+    Record16& r = find16(c, leaf, key, key2);
+    if (q >= c.begin && r.tail_plus_one != 0) {
+      const uint32_t newest = newest_linked(list, leaf.before16, r.tail_plus_one - 1, q, kTrevalinLongMatchBytes);
+      put_answer(c, q, answer16(list, q, get_answer(c, q), newest, r.at, [&](uint32_t e) { return leaf.after16[e]; }));
+    }
+    append16(leaf, r, i, key, key2);
+  }
+}
+
+// Both passes at once over a list of at most kLeafElements elements.
+// A 16-byte key enters its table only once its 8-byte key has a second
+// occurrence: until then nothing can ask for it (every 16-byte occurrence
+// is an 8-byte one), and in random-like data most keys never get that far.
+// When the second occurrence comes, the first enters before it, so each
+// 16-byte key's list stays in order.
+void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
+  const Leaf leaf = leaf_for(c, m);
+  uint32_t found_count = 0;
+  std::memset(leaf.table8, 0, sizeof(Record8) << leaf.bits);
+  std::memset(leaf.table16, 0, sizeof(Record16) << leaf.bits);
+  const uint8_t* const input = c.input;
+  for (uint32_t i = 0; i < m; ++i) {
+    if (i + kFetchAhead < m) __builtin_prefetch(input + list[i + kFetchAhead]);
+    const uint32_t q = list[i];
+    const uint64_t key = load64(input + q);
+    uint32_t slot = static_cast<uint32_t>((hash8(key, c.seed) * kSlotMultiplier) >> (64 - leaf.bits));
+    while (leaf.table8[slot].tail_plus_one != 0 && leaf.table8[slot].key != key) slot = (slot + 1) & leaf.mask;
+    Record8& r = leaf.table8[slot];
+    if (r.tail_plus_one == 0) {
+      r.key = key;
+      r.at[0] = r.at[1] = r.at[2] = i;
+      r.tail_plus_one = i + 1;
+      leaf.before8[i] = kNone;
+      continue;
+    }
+    const uint32_t tail = r.tail_plus_one - 1;
+    const uint64_t key2 = load64(input + q + 8);
+    if (leaf.before8[tail] == kNone) {
+      const uint64_t first2 = load64(input + list[tail] + 8);
+      append16(leaf, find16(c, leaf, key, first2), tail, key, first2);
+    }
+    Record16& r16 = find16(c, leaf, key, key2);
+    if (q >= c.begin) {
+      const uint32_t newest8 = newest_linked(list, leaf.before8, tail, q, kTrevalinShortMatchBytes);
+      uint32_t answer = answer8(c, list, q, newest8, r.at, [&](uint32_t e) { return leaf.after8[e]; });
+      if (r16.tail_plus_one != 0) {
+        const uint32_t newest16 =
+            newest_linked(list, leaf.before16, r16.tail_plus_one - 1, q, kTrevalinLongMatchBytes);
+        answer = answer16(list, q, answer, newest16, r16.at, [&](uint32_t e) { return leaf.after16[e]; });
+      }
+      if (answer != 0) {
+        leaf.found_at[found_count] = q;
+        leaf.found[found_count++] = answer;
+      }
+    }
+    append16(leaf, r16, i, key, key2);
+    leaf.before8[i] = tail;
+    leaf.after8[tail] = i;
+    r.tail_plus_one = i + 1;
+  }
+  // The answers' lines are far apart: stored in one loop of their own, each
+  // fetched a few stores ahead, rather than among the walk's loads.
+  for (uint32_t f = 0; f < found_count; ++f) {
+    if (f + kFetchAhead < found_count) {
+      __builtin_prefetch(c.answers + kTrevalinAnswerBytes * size_t{leaf.found_at[f + kFetchAhead] - c.begin}, 1);
+    }
+    put_answer(c, leaf.found_at[f], leaf.found[f]);
+  }
+}
+
+// Stable split of list by the 8-bit digit digit_of gives, through the
+// scratch; then each part, in digit order.
+template <typename DigitOf, typename EachPart>
+void split(const Chunk& c, uint32_t* list, uint32_t m, DigitOf&& digit_of, EachPart&& each_part) {
+  uint32_t starts[(1u << kSplitBits) + 1] = {};
+  for (uint32_t i = 0; i < m; ++i) ++starts[digit_of(list[i]) + 1];
+  for (uint32_t d = 0; d < (1u << kSplitBits); ++d) starts[d + 1] += starts[d];
+  uint32_t fill[1u << kSplitBits];
+  std::memcpy(fill, starts, sizeof fill);
+  for (uint32_t i = 0; i < m; ++i) c.scratch[fill[digit_of(list[i])]++] = list[i];
+  std::memcpy(list, c.scratch, sizeof(uint32_t) * size_t{m});
+  for (uint32_t d = 0; d < (1u << kSplitBits); ++d) {
+    if (starts[d + 1] > starts[d]) each_part(list + starts[d], starts[d + 1] - starts[d]);
+  }
+}
+
+bool one_key_at(const uint8_t* input, const uint32_t* list, uint32_t m, uint32_t offset) {
+  const uint64_t first = load64(input + list[0] + offset);
+  for (uint32_t i = 1; i < m; ++i) {
+    if (load64(input + list[i] + offset) != first) return false;
+  }
+  return true;
+}
+
+// The 16-byte pass of a list of one 8-byte key, split by its next 8 bytes
+// until each part fits the tables or holds one key. used: hash bits split on.
+void solve16(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
+  if (m <= kLeafElements) {
+    pass16_leaf(c, list, m);
+    return;
+  }
+  if (one_key_at(c.input, list, m, 8)) {
+    pass16_one_key(c, list, m);
+    return;
+  }
+  // Distinct next 8 bytes differ in some bit of their hash (a bijection),
+  // so used stays below 64 here.
+  split(
+      c, list, m,
+      [&](uint32_t q) { return static_cast<uint32_t>((hash8(load64(c.input + q + 8), c.seed) << used) >> 56); },
+      [&](uint32_t* part, uint32_t n) { solve16(c, part, n, used + kSplitBits); });
+}
+
+// Both passes of a list whose elements share the top `used` bits of their
+// 8-byte hash.
+void solve(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
+  if (m <= kLeafElements) {
+    pass_leaf(c, list, m);
+    return;
+  }
+  if (one_key_at(c.input, list, m, 0)) {
+    pass8_one_key(c, list, m);
+    solve16(c, list, m, 0);
+    return;
+  }
+  split(
+      c, list, m, [&](uint32_t q) { return static_cast<uint32_t>((hash8(load64(c.input + q), c.seed) << used) >> 56); },
+      [&](uint32_t* part, uint32_t n) { solve(c, part, n, used + kSplitBits); });
+}
+
+}  // namespace
+
+TrevalinChunkFinder trevalin_chunk_finder_start(uint8_t* workspace, uint32_t input_size, uint32_t chunk_positions) {
+  const TrevalinChunkLayout l = trevalin_chunk_layout(input_size);
+  uint8_t* const at = match_index_aligned(workspace);
+  TrevalinChunkFinder finder;
+  finder.answers = at;
+  finder.order = reinterpret_cast<uint32_t*>(at + l.order);
+  finder.scratch = reinterpret_cast<uint32_t*>(at + l.scratch);
+  finder.table = at + l.table;
+  finder.counts = reinterpret_cast<uint32_t*>(at + l.counts);
+  finder.seed = match_index_seed(workspace);
+  finder.query_end = input_size > kTrevalinTailMargin ? input_size - kTrevalinTailMargin : 0;
+  finder.chunk_positions = chunk_positions;
+  finder.chunk_begin = 0;
+  finder.chunk_end = 0;
+  return finder;
+}
+
+void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, uint32_t position) {
+  const uint32_t begin = position;
+  const uint32_t end = std::min(position + finder.chunk_positions, finder.query_end);
+  const uint32_t first = trevalin_window_base(begin);
+  const uint32_t elements = end - first;
+  finder.chunk_begin = begin;
+  finder.chunk_end = end;
+
+  uint32_t bits = 1;
+  while (bits < kMostPartitionBits && (elements >> bits) > kPartitionElements) ++bits;
+  const uint32_t parts = 1u << bits;
+  const uint32_t shift = 64 - bits;
+  uint32_t* const counts = finder.counts;
+  std::memset(counts, 0, sizeof(uint32_t) * (size_t{parts} + 1));
+  for (uint32_t q = first; q < end; ++q) ++counts[(hash8(load64(input + q), finder.seed) >> shift) + 1];
+  for (uint32_t p = 0; p < parts; ++p) counts[p + 1] += counts[p];
+  // Scatter with counts[p] as the fill point of p: afterwards it is p's end,
+  // and the one before it p's start.
+  for (uint32_t q = first; q < end; ++q) {
+    finder.order[counts[hash8(load64(input + q), finder.seed) >> shift]++] = q;
+  }
+  std::memset(finder.answers, 0, kTrevalinAnswerBytes * size_t{end - begin});
+  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin};
+  uint32_t start = 0;
+  for (uint32_t p = 0; p < parts; ++p) {
+    if (counts[p] > start) solve(c, finder.order + start, counts[p] - start, bits);
+    start = counts[p];
+  }
+}

@@ -1,0 +1,143 @@
+// A Trevalin match finder that answers a chunk of positions at a time: the
+// same TrevalinMatch as trevalin_find_match_literal at every position, from
+// small tables that stay in the second-level cache instead of one index of
+// the whole window far larger than the caches.
+//
+// Why batches. The answer at x depends only on x and the input, not on the
+// parse, so the answers of a chunk [a, b) of positions can all be worked out
+// before the encoder reaches them, and the encoder just reads the ones it
+// visits. A chunk's elements are the positions q in [max(0, a - window), b):
+// the window of a and the chunk itself, every occurrence any x in [a, b) can
+// see.
+//
+// How. The elements are split into partitions by the top bits of the seeded
+// hash of their 8 bytes (one counting pass, one stable scatter pass, so each
+// partition lists its positions in increasing order). Every occurrence of a
+// key lies in its key's partition, and so does every occurrence of a 16-byte
+// key, whose first 8 bytes pick the partition. A partition is then walked in
+// order with two tables that fit the cache, one of 8-byte keys and one of
+// 16-byte keys; per key they keep the newest element so far (the tail) and,
+// per tier (short, mid, full), a pointer into the key's occurrences moved
+// only forward, as the tier starts only grow. At a query element x:
+// - the newest occurrence that ends at or before x is the tail or one of at
+//   most 7 (16-byte keys: 15) elements before it, all closer than 8 (16);
+// - the tier is the nearest one whose start lies at or before the newest
+//   8-byte occurrence (the nearest tier holding the 8 bytes at all: tiers
+//   share their end);
+// - the near tier (31 bytes) is compared start by start; otherwise the
+//   tier's pointer walks to the first occurrence at or after the tier start:
+//   the leftmost 8-byte occurrence, or, where the tier holds the 16 bytes
+//   too, the leftmost 16-byte one.
+// Each answer is kept as its token value in an array indexed by x - a.
+//
+// Skewed partitions. A partition with more elements than a table takes is
+// split again by further hash bits; the hash of 8 bytes is a bijection, so
+// splitting ends at lists of one 8-byte key, whose occurrences are the list
+// itself (no table). Such a list may still hold many 16-byte keys (one
+// 8-byte prefix, many different next 8 bytes): its 16-byte pass is split by
+// a hash of the next 8 bytes in turn, down to lists that fit the 16-byte
+// table or hold one 16-byte key.
+//
+// Worst case per position: the elements of a chunk are (window + chunk) /
+// chunk, at most 1.5 times its positions (an input of up to 4 MiB takes one
+// chunk with no window before it); each element is hashed twice, scattered
+// once and walked once (a probe run in each table, expected O(1) at a load
+// of at most one half, seeded per run), plus at most 7 + 15 steps back and,
+// over the chunk, at most one forward step per element and tier; a skewed
+// list adds one split pass per 8 hash bits (at most 8 + 8). The near tier
+// adds at most 16 + 24 comparisons.
+//
+// Where the time goes (4 MiB of source text, 4.2 M elements, about 200 ms):
+// the walk ~80% (the 16-byte table a third of it), the count and scatter
+// passes ~10%, clearing the tables and the encode loop the rest. A walk
+// step costs the element's input line from the third-level cache (fetched
+// 16 elements ahead) and two probes in the second-level cache; a match's
+// answer, a line of its own far from the others, is stored after the walk
+// of its list, in a loop that fetches the lines ahead (stored in the walk,
+// even fetched ahead, ~5-20% slower; unfetched, 20% slower still). Fetching
+// the table slots a few elements ahead, 512 or 1,024 elements per partition
+// instead of 2,048, and 8 or 32 elements of look-ahead measured within noise.
+//
+// Workspace: fixed, sized by the window and the chunk, not by the input.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "search/match_index.h"
+#include "trevalin/trevalin_format.h"
+#include "trevalin/trevalin_match.h"
+
+// Positions answered per chunk: the 4 MiB inputs take one chunk.
+inline constexpr uint32_t kTrevalinChunkPositions = 1u << 22;
+// The most elements one chunk takes: its window and itself.
+inline constexpr uint32_t kTrevalinChunkElements = kTrevalinWindowBytes + kTrevalinChunkPositions;
+// An answer is the token value of the match at x, 0 for none: 24 bits.
+inline constexpr uint32_t kTrevalinAnswerBytes = 3;
+// The tables and links of the list being walked, then the partition counts.
+inline constexpr uint64_t kTrevalinChunkLeafBytes = 576u << 10;
+inline constexpr uint64_t kTrevalinChunkCountsBytes = 64u << 10;
+
+// Workspace, from a cache line on: the answers, the elements, a scratch as
+// long for splitting a list, the tables. An input shorter than a chunk, or
+// than a chunk and its window, needs fewer answers and elements.
+struct TrevalinChunkLayout {
+  uint64_t order;
+  uint64_t scratch;
+  uint64_t table;
+  uint64_t counts;
+  uint64_t used;
+};
+
+inline constexpr TrevalinChunkLayout trevalin_chunk_layout(uint32_t input_size) {
+  const uint32_t positions = std::min(std::max(input_size, 1u), kTrevalinChunkPositions);
+  const uint32_t elements = std::min(std::max(input_size, 1u), kTrevalinChunkElements);
+  TrevalinChunkLayout l{};
+  l.order = match_index_round_up(kTrevalinAnswerBytes * uint64_t{positions});
+  l.scratch = l.order + match_index_round_up(4 * uint64_t{elements});
+  l.table = l.scratch + match_index_round_up(4 * uint64_t{elements});
+  l.counts = l.table + kTrevalinChunkLeafBytes;
+  l.used = l.counts + kTrevalinChunkCountsBytes + kMatchIndexAlign;
+  return l;
+}
+
+// The workspace a finder for input_size bytes touches, from its start.
+inline constexpr uint64_t trevalin_chunk_used_bytes(uint32_t input_size) {
+  return trevalin_chunk_layout(input_size).used;
+}
+
+struct TrevalinChunkFinder {
+  uint8_t* answers;   // [x - chunk_begin] for x in [chunk_begin, chunk_end)
+  uint32_t* order;    // the elements, partition by partition
+  uint32_t* scratch;  // for splitting a list
+  uint8_t* table;
+  uint32_t* counts;
+  uint64_t seed;
+  uint32_t query_end;        // positions at or after it are never searched
+  uint32_t chunk_positions;  // at most kTrevalinChunkPositions
+  uint32_t chunk_begin;
+  uint32_t chunk_end;
+};
+
+// A finder for one encoder run. workspace: trevalin_chunk_used_bytes(input_size).
+// Tests pass shorter chunks, to put chunk edges into short inputs.
+// REQUIRES: 0 < chunk_positions <= kTrevalinChunkPositions.
+TrevalinChunkFinder trevalin_chunk_finder_start(uint8_t* workspace, uint32_t input_size,
+                                                uint32_t chunk_positions = kTrevalinChunkPositions);
+
+// Works out the answers of the chunk that begins at position.
+void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, uint32_t position);
+
+// REQUIRES: as trevalin_find_match_literal; calls with one finder come at
+// increasing positions of the same input.
+inline TrevalinMatch trevalin_find_match_chunked(TrevalinChunkFinder& finder, const uint8_t* input,
+                                                 uint32_t position) {
+  if (position >= finder.chunk_end) trevalin_chunk_answer(finder, input, position);
+  uint32_t v = 0;
+  std::memcpy(&v, finder.answers + kTrevalinAnswerBytes * size_t{position - finder.chunk_begin}, kTrevalinAnswerBytes);
+  if (v == 0) return {0, 0, 0};
+  return {(v & kTrevalinLongMatchBit) != 0 ? kTrevalinLongMatchBytes : kTrevalinShortMatchBytes,
+          v & kTrevalinTagMask, v >> kTrevalinDistanceShift};
+}
