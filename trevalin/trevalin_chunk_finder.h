@@ -57,6 +57,18 @@
 // even fetched ahead, ~5-20% slower; unfetched, 20% slower still). Fetching
 // the table slots a few elements ahead, 512 or 1,024 elements per partition
 // instead of 2,048, and 8 or 32 elements of look-ahead measured within noise.
+// Counted with a simulator on the same input, the walk runs about 150
+// instructions and 1.5 mispredicted branches per element; about half of
+// those are the exits of the two tables' probe loops (new key or not,
+// 16-byte record new or not), the rest spread over the tier and link walks.
+// Not paying, measured side by side (median of 15-31 alternating runs):
+// the 8-byte links made first in a walk of their own with no branch on a
+// new key, the answer walk then reading them from arrays (2-9% slower:
+// the second walk costs more than the mispredictions it spares); the
+// probe loops' two exit tests folded into one, the tier pointers' first
+// two steps taken as masks, tables of 1.5 instead of 2 slots per element,
+// and fetching the answer lines 32, 64 or 128 stores ahead instead of 16
+// (within noise).
 //
 // Workspace: fixed, sized by the window and the chunk, not by the input.
 #pragma once
