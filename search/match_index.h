@@ -46,6 +46,11 @@ inline uint64_t match_index_seed(const uint8_t* workspace) {
   return match_mix64(reinterpret_cast<uintptr_t>(workspace) ^ 0x9E3779B97F4A7C15ull);
 }
 
+// The seeded hash of 8 bytes already loaded, which match_key_hash below
+// applies to keys in the input: a bijection of the key (an xor and an odd
+// multiplier), so distinct 8-byte keys never share all 64 bits.
+inline uint64_t match_key8_hash(uint64_t key, uint64_t seed) { return (key ^ seed) * 0x9E3779B97F4A7C15ull; }
+
 // One multiplication by an odd constant: the slot is the product's top bits,
 // which every key bit reaches. seed: fixed for one index, so that within it
 // equal keys hash alike; it differs from run to run, so no input can be
@@ -54,9 +59,9 @@ inline uint64_t match_index_seed(const uint8_t* workspace) {
 template <uint32_t kKeyBytes>
 inline uint64_t match_key_hash(const uint8_t* key, uint64_t seed) {
   if constexpr (kKeyBytes == 8) {
-    return (load64(key) ^ seed) * 0x9E3779B97F4A7C15ull;
+    return match_key8_hash(load64(key), seed);
   } else {
-    return ((load64(key) ^ seed) * 0x9E3779B97F4A7C15ull + load64(key + 8)) * 0xD6E8FEB86659FD93ull;
+    return (match_key8_hash(load64(key), seed) + load64(key + 8)) * 0xD6E8FEB86659FD93ull;
   }
 }
 

@@ -66,8 +66,6 @@ inline uint32_t get_answer(const Chunk& c, uint32_t q) {
   return v;
 }
 
-inline uint64_t hash8(uint64_t key, uint64_t seed) { return (key ^ seed) * 0x9E3779B97F4A7C15ull; }
-
 inline uint32_t tier_start(Tier tier, uint32_t base) {
   return base + (tier == kShort ? kTrevalinShortTierStart : tier == kMid ? kTrevalinMidTierStart : 0);
 }
@@ -148,31 +146,36 @@ struct EndedBefore {
   }
 };
 
-// The 8-byte answers of a list of one key: the list is the key's
-// occurrences, so its links are the next element.
-void pass8_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
+// A list of one key, walked for its answers: answer(q, newest, at, next)
+// gets each query element q with the newest element that ends at or before
+// it (kNone: none), the key's tier pointers and its links, which in such a
+// list are the next element.
+template <typename Answer>
+void walk_one_key(const Chunk& c, const uint32_t* list, uint32_t m, uint32_t key_bytes, Answer&& answer) {
   uint32_t at[3] = {0, 0, 0};
   EndedBefore ended;
+  const auto next = [](uint32_t e) { return e + 1; };
   for (uint32_t i = 0; i < m; ++i) {
     const uint32_t q = list[i];
-    const uint32_t newest = ended.newest(list, i, q, kTrevalinShortMatchBytes);
-    if (q < c.begin) continue;
-    put_answer(c, q, answer8(c, list, q, newest, at, [](uint32_t e) { return e + 1; }));
+    const uint32_t newest = ended.newest(list, i, q, key_bytes);
+    if (q >= c.begin) answer(q, newest, at, next);
   }
+}
+
+// The 8-byte answers of a list of one key.
+void pass8_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
+  walk_one_key(c, list, m, kTrevalinShortMatchBytes, [&](uint32_t q, uint32_t newest, uint32_t* at, auto next) {
+    put_answer(c, q, answer8(c, list, q, newest, at, next));
+  });
 }
 
 // The 16-byte pass of a list of one 16-byte key, after the 8-byte answers.
 void pass16_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
-  uint32_t at[3] = {0, 0, 0};
-  EndedBefore ended;
-  for (uint32_t i = 0; i < m; ++i) {
-    const uint32_t q = list[i];
-    const uint32_t newest = ended.newest(list, i, q, kTrevalinLongMatchBytes);
-    if (q < c.begin) continue;
+  walk_one_key(c, list, m, kTrevalinLongMatchBytes, [&](uint32_t q, uint32_t newest, uint32_t* at, auto next) {
     const uint32_t answer = get_answer(c, q);
-    if ((answer & kTrevalinTagMask) < 2) continue;  // none, or the near tier's
-    put_answer(c, q, answer16(list, q, answer, newest, at, [](uint32_t e) { return e + 1; }));
-  }
+    if ((answer & kTrevalinTagMask) < 2) return;  // none, or the near tier's
+    put_answer(c, q, answer16(list, q, answer, newest, at, next));
+  });
 }
 
 // The leaf tables: both tables, then the links of both kinds of key.
@@ -206,7 +209,8 @@ Leaf leaf_for(const Chunk& c, uint32_t m) {
 
 // The 16-byte key's record, or the empty slot where it goes.
 inline Record16& find16(const Chunk& c, const Leaf& leaf, uint64_t key, uint64_t key2) {
-  uint32_t slot = static_cast<uint32_t>(((hash8(key, c.seed) + key2) * kSlotMultiplier) >> (64 - leaf.bits));
+  uint32_t slot =
+      static_cast<uint32_t>(((match_key8_hash(key, c.seed) + key2) * kSlotMultiplier) >> (64 - leaf.bits));
   while (leaf.table16[slot].tail_plus_one != 0 &&
          (leaf.table16[slot].key != key || leaf.table16[slot].key2 != key2)) {
     slot = (slot + 1) & leaf.mask;
@@ -269,7 +273,7 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
     if (i + kFetchAhead < m) __builtin_prefetch(input + list[i + kFetchAhead]);
     const uint32_t q = list[i];
     const uint64_t key = load64(input + q);
-    uint32_t slot = static_cast<uint32_t>((hash8(key, c.seed) * kSlotMultiplier) >> (64 - leaf.bits));
+    uint32_t slot = static_cast<uint32_t>((match_key8_hash(key, c.seed) * kSlotMultiplier) >> (64 - leaf.bits));
     while (leaf.table8[slot].tail_plus_one != 0 && leaf.table8[slot].key != key) slot = (slot + 1) & leaf.mask;
     Record8& r = leaf.table8[slot];
     if (r.tail_plus_one == 0) {
@@ -330,6 +334,11 @@ void split(const Chunk& c, uint32_t* list, uint32_t m, DigitOf&& digit_of, EachP
   }
 }
 
+// The kSplitBits of the hash of the 8 bytes at q that follow its top `used`.
+inline uint32_t split_digit(const Chunk& c, uint32_t q, uint32_t used) {
+  return static_cast<uint32_t>((match_key8_hash(load64(c.input + q), c.seed) << used) >> (64 - kSplitBits));
+}
+
 bool one_key_at(const uint8_t* input, const uint32_t* list, uint32_t m, uint32_t offset) {
   const uint64_t first = load64(input + list[0] + offset);
   for (uint32_t i = 1; i < m; ++i) {
@@ -352,8 +361,7 @@ void solve16(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
   // Distinct next 8 bytes differ in some bit of their hash (a bijection),
   // so used stays below 64 here.
   split(
-      c, list, m,
-      [&](uint32_t q) { return static_cast<uint32_t>((hash8(load64(c.input + q + 8), c.seed) << used) >> 56); },
+      c, list, m, [&](uint32_t q) { return split_digit(c, q + 8, used); },
       [&](uint32_t* part, uint32_t n) { solve16(c, part, n, used + kSplitBits); });
 }
 
@@ -370,7 +378,7 @@ void solve(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
     return;
   }
   split(
-      c, list, m, [&](uint32_t q) { return static_cast<uint32_t>((hash8(load64(c.input + q), c.seed) << used) >> 56); },
+      c, list, m, [&](uint32_t q) { return split_digit(c, q, used); },
       [&](uint32_t* part, uint32_t n) { solve(c, part, n, used + kSplitBits); });
 }
 
@@ -407,12 +415,12 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
   const uint32_t shift = 64 - bits;
   uint32_t* const counts = finder.counts;
   std::memset(counts, 0, sizeof(uint32_t) * (size_t{parts} + 1));
-  for (uint32_t q = first; q < end; ++q) ++counts[(hash8(load64(input + q), finder.seed) >> shift) + 1];
+  for (uint32_t q = first; q < end; ++q) ++counts[(match_key8_hash(load64(input + q), finder.seed) >> shift) + 1];
   for (uint32_t p = 0; p < parts; ++p) counts[p + 1] += counts[p];
   // Scatter with counts[p] as the fill point of p: afterwards it is p's end,
   // and the one before it p's start.
   for (uint32_t q = first; q < end; ++q) {
-    finder.order[counts[hash8(load64(input + q), finder.seed) >> shift]++] = q;
+    finder.order[counts[match_key8_hash(load64(input + q), finder.seed) >> shift]++] = q;
   }
   std::memset(finder.answers, 0, kTrevalinAnswerBytes * size_t{end - begin});
   const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin};
