@@ -51,6 +51,11 @@ inline uint64_t match_index_seed(const uint8_t* workspace) {
 // multiplier), so distinct 8-byte keys never share all 64 bits.
 inline uint64_t match_key8_hash(uint64_t key, uint64_t seed) { return (key ^ seed) * 0x9E3779B97F4A7C15ull; }
 
+// The same for 16 bytes already loaded as their two halves.
+inline uint64_t match_key16_hash(uint64_t key, uint64_t key2, uint64_t seed) {
+  return (match_key8_hash(key, seed) + key2) * 0xD6E8FEB86659FD93ull;
+}
+
 // One multiplication by an odd constant: the slot is the product's top bits,
 // which every key bit reaches. seed: fixed for one index, so that within it
 // equal keys hash alike; it differs from run to run, so no input can be
@@ -61,7 +66,7 @@ inline uint64_t match_key_hash(const uint8_t* key, uint64_t seed) {
   if constexpr (kKeyBytes == 8) {
     return match_key8_hash(load64(key), seed);
   } else {
-    return (match_key8_hash(load64(key), seed) + load64(key + 8)) * 0xD6E8FEB86659FD93ull;
+    return match_key16_hash(load64(key), load64(key + 8), seed);
   }
 }
 

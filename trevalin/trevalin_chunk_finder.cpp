@@ -22,6 +22,8 @@ constexpr uint32_t kNone = UINT32_MAX;
 // How many elements ahead a pass fetches the input bytes of (32, and the
 // line of the second 8 bytes too, measured no faster).
 constexpr uint32_t kFetchAhead = 16;
+// A leaf's 8-byte slots come from the hash multiplied once more: its top
+// bits, which pick the partition, are all alike within one list.
 constexpr uint64_t kSlotMultiplier = 0xD6E8FEB86659FD93ull;
 
 enum Tier : uint32_t { kShort = 0, kMid = 1, kFull = 2 };
@@ -92,6 +94,14 @@ uint32_t near_tier_token(const uint8_t* input, uint32_t from, uint32_t x) {
   return trevalin_token_value(1, x - c, kTrevalinShortMatchBytes);
 }
 
+// A tier pointer moved on to the key's first element at or after start,
+// which it keeps. REQUIRES: one lies at or before the key's newest.
+template <typename After>
+inline uint32_t leftmost_from(const uint32_t* list, uint32_t& at, uint32_t start, After&& after) {
+  while (list[at] < start) at = after(at);
+  return at;
+}
+
 // The 8-byte answer at q, whose key's newest occurrence so far is list[tail]
 // (kNone: none). at: the key's tier pointers, moved on; after: the links of
 // the key's list.
@@ -103,10 +113,7 @@ inline uint32_t answer8(const Chunk& c, const uint32_t* list, uint32_t q, uint32
   const uint32_t newest = list[newest_index];
   if (newest >= base + kTrevalinNearTierStart) return near_tier_token(c.input, base + kTrevalinNearTierStart, q);
   const Tier tier = tier_of(newest, base);
-  const uint32_t start = tier_start(tier, base);
-  uint32_t first = at[tier];
-  while (list[first] < start) first = after(first);
-  at[tier] = first;
+  const uint32_t first = leftmost_from(list, at[tier], tier_start(tier, base), after);
   return trevalin_token_value(tier_token_bytes(tier), q - list[first], kTrevalinShortMatchBytes);
 }
 
@@ -125,9 +132,7 @@ inline uint32_t answer16(const uint32_t* list, uint32_t q, uint32_t answer, uint
   const Tier tier = k == 2 ? kShort : first8 >= base + kTrevalinMidTierStart ? kMid : kFull;
   const uint32_t start = tier_start(tier, base);
   if (list[newest_index] < start) return answer;
-  uint32_t first = at[tier];
-  while (list[first] < start) first = after(first);
-  at[tier] = first;
+  const uint32_t first = leftmost_from(list, at[tier], start, after);
   return trevalin_token_value(k, q - list[first], kTrevalinLongMatchBytes);
 }
 
@@ -209,8 +214,7 @@ Leaf leaf_for(const Chunk& c, uint32_t m) {
 
 // The 16-byte key's record, or the empty slot where it goes.
 inline Record16& find16(const Chunk& c, const Leaf& leaf, uint64_t key, uint64_t key2) {
-  uint32_t slot =
-      static_cast<uint32_t>(((match_key8_hash(key, c.seed) + key2) * kSlotMultiplier) >> (64 - leaf.bits));
+  uint32_t slot = static_cast<uint32_t>(match_key16_hash(key, key2, c.seed) >> (64 - leaf.bits));
   while (leaf.table16[slot].tail_plus_one != 0 &&
          (leaf.table16[slot].key != key || leaf.table16[slot].key2 != key2)) {
     slot = (slot + 1) & leaf.mask;

@@ -37,8 +37,7 @@
 #include "morsquet/morsquet_index_finder.h"
 #include "morsquet/morsquet_match_finder.h"
 #include "trevalin/trevalin_encode_loop.h"
-#include "trevalin/trevalin_first_occurrence_finder.h"
-#include "trevalin/trevalin_chunk_finder.h"
+#include "trevalin/trevalin_finder_choice.h"
 #include "trevalin/trevalin_workspace.h"
 #include "trevalin/trevalin_literal_finder.h"
 
@@ -143,32 +142,18 @@ Run run_encoder(const Bytes& input, uint32_t input_size, Stretch stretch, Encode
   return run;
 }
 
-// The finder trevalin_compress picks for the input's size.
-template <typename Fast>
-CodecStats trevalin_encode_with(const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s,
-                                bool literal, Fast&& fast) {
-  if (literal) return trevalin_encode_loop(in, size, out, meter, stretch_finder(s, trevalin_find_match_literal, fast));
-  return trevalin_encode_loop(in, size, out, meter, stretch_finder(s, fast, fast));
-}
-
 Run trevalin_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool literal) {
   return run_encoder(input, input_size, stretch,
                      [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s) {
                        static Bytes workspace(kTrevalinWorkspaceBytes);
-                       if (size <= kTrevalinFullTierOnlyBytes) {
-                         TrevalinFirstOccurrenceFinder finder =
-                             trevalin_first_occurrence_start(workspace.data(), size, WorkspaceContents::kAny);
-                         return trevalin_encode_with(in, size, out, meter, s, literal,
-                                                     [&finder](const uint8_t* input_bytes, uint32_t, uint32_t position) {
-                                                       return trevalin_find_match_first_occurrence(finder, input_bytes,
-                                                                                                   position);
-                                                     });
-                       }
-                       TrevalinChunkFinder finder = trevalin_chunk_finder_start(workspace.data(), size);
-                       return trevalin_encode_with(in, size, out, meter, s, literal,
-                                                   [&finder](const uint8_t* input_bytes, uint32_t, uint32_t position) {
-                                                     return trevalin_find_match_chunked(finder, input_bytes, position);
-                                                   });
+                       // The finder trevalin_compress picks for the input's size.
+                       return trevalin_with_finder(workspace.data(), size, WorkspaceContents::kAny, [&](auto&& fast) {
+                         if (literal) {
+                           return trevalin_encode_loop(in, size, out, meter,
+                                                       stretch_finder(s, trevalin_find_match_literal, fast));
+                         }
+                         return trevalin_encode_loop(in, size, out, meter, stretch_finder(s, fast, fast));
+                       });
                      });
 }
 
