@@ -77,7 +77,23 @@
 // instead of the 94 Mi of 4 Mi chunks, but an element costs about 8% more
 // (the chunk's input and answers, 9.5 and 22.5 MiB, no longer fit the
 // third-level cache beside the other cores' work): the program 2-10%
-// faster, not 15%; inputs of 5-6 MB, one chunk instead of two, 20%.
+// faster, not 15%; inputs of 5-6 MB, one chunk instead of two, 20%. The
+// scatter into 8,192 partitions costs per element what it did into 4,096
+// (3.8 ns), and the walk of ~1,200 elements per partition beats ~2,400
+// (4,096 partitions) by 4-6%. Not paying there: the answers of the lists
+// walked whole written over their own query elements and gathered
+// afterwards in position order, so that the walk stores none at random (the
+// walk 10% faster, the gather, a pass like the scatter at 5 ns a position,
+// takes it back: 0.97 and 1.02 of the time on the two files). Untried in
+// the product: chunks of equal size (two of 4 MB for 8 MB, nine of 7.1 Mi
+// for 64 MiB: as many elements, a smaller footprint), 0.95-0.98 of the
+// finder's time on 8 MB and 0.97 on source-large, near the noise, and the
+// chunk edges would no longer lie at fixed places for the tests. A split
+// past the scratch costs: 16 MiB of an 8-byte key and one varying byte (the
+// key's list in a chunk about 1.1 M elements of 256 16-byte keys) encodes
+// 15% slower than with a scratch as long as the elements (12.5 against 14.7
+// MB/s), and fetching the bytes of the element each part gives up next, to
+// overlap the swap chain's misses, measured within noise.
 //
 // Workspace: fixed, sized by the window and the chunk, not by the input:
 // 67,043,392 bytes (answers 22.5 MiB, elements 38 MiB, scratch 2.8 MiB).
