@@ -87,8 +87,8 @@
 // takes it back: 0.97 and 1.02 of the time on the two files). Untried in
 // the product: chunks of equal size (two of 4 MB for 8 MB, nine of 7.1 Mi
 // for 64 MiB: as many elements, a smaller footprint), 0.95-0.98 of the
-// finder's time on 8 MB and 0.97 on source-large, near the noise, and the
-// chunk edges would no longer lie at fixed places for the tests. A split
+// finder's time on 8 MB but 1.005 and 1.036 on the 64 MiB files (medians of
+// 5 pairs), and the chunk edges would no longer lie at fixed places. A split
 // past the scratch costs: 16 MiB of an 8-byte key and one varying byte (the
 // key's list in a chunk about 1.1 M elements of 256 16-byte keys) encodes
 // 15% slower than with a scratch as long as the elements (12.5 against 14.7
