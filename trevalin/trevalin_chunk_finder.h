@@ -80,7 +80,8 @@
 // faster, not 15%; inputs of 5-6 MB, one chunk instead of two, 20%. The
 // scatter into 8,192 partitions costs per element what it did into 4,096
 // (3.8 ns), and the walk of ~1,200 elements per partition beats ~2,400
-// (4,096 partitions) by 4-6%. Not paying there: the answers of the lists
+// (4,096 partitions) by 4-6%; 16,384 of ~600 measured 1.009 and 0.969 of
+// the time, within noise. Not paying there: the answers of the lists
 // walked whole written over their own query elements and gathered
 // afterwards in position order, so that the walk stores none at random (the
 // walk 10% faster, the gather, a pass like the scatter at 5 ns a position,
