@@ -16,7 +16,7 @@ constexpr uint32_t kTableSlots = 2 * kLeafElements;
 // Partitions of about this many elements on average (512 and 2,048 measured
 // alike on 4 MiB inputs).
 constexpr uint32_t kPartitionElements = 2048;
-constexpr uint32_t kMostPartitionBits = 12;
+constexpr uint32_t kMostPartitionBits = 13;
 constexpr uint32_t kSplitBits = 8;
 constexpr uint32_t kNone = UINT32_MAX;
 // How many elements ahead a pass fetches the input bytes of (32, and the
@@ -53,6 +53,7 @@ struct Chunk {
   uint8_t* table;
   uint64_t seed;
   uint32_t begin;  // the first position answered
+  uint32_t scratch_elements;
 };
 
 // The answers start as zeros (no match): only a match is stored, so that
@@ -81,7 +82,10 @@ inline uint32_t tier_token_bytes(Tier tier) { return tier == kShort ? 2 : 3; }
 
 // The near tier, start by start: at most 16 + 24 of them.
 // REQUIRES: an 8-byte occurrence starts in [from, x - 8].
-uint32_t near_tier_token(const uint8_t* input, uint32_t from, uint32_t x) {
+// On a cache line of its own: its 16-byte loop, the hot one on periodic
+// inputs, then lies within one 32-byte fetch block (across one, measured
+// 7-10% slower on the 4 MiB periods, the function moved by 16 bytes).
+[[gnu::aligned(64)]] uint32_t near_tier_token(const uint8_t* input, uint32_t from, uint32_t x) {
   const uint64_t head = load64(input + x);
   const uint64_t tail = load64(input + x + 8);
   for (uint32_t c = from; c + kTrevalinLongMatchBytes <= x; ++c) {
@@ -322,18 +326,51 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
   }
 }
 
-// Stable split of list by the 8-bit digit digit_of gives, through the
-// scratch; then each part, in digit order.
+// Stable split of list by the 8-bit digit digit_of gives; then each part, in
+// digit order. The largest part moves up in place and the others through
+// the scratch. Where they are more than it holds (two or more keys of many
+// occurrences sharing a list, by chance), the parts are made in place, out
+// of order, and each then sorted back into increasing order.
 template <typename DigitOf, typename EachPart>
 void split(const Chunk& c, uint32_t* list, uint32_t m, DigitOf&& digit_of, EachPart&& each_part) {
-  uint32_t starts[(1u << kSplitBits) + 1] = {};
+  constexpr uint32_t kDigits = 1u << kSplitBits;
+  uint32_t starts[kDigits + 1] = {};
   for (uint32_t i = 0; i < m; ++i) ++starts[digit_of(list[i]) + 1];
-  for (uint32_t d = 0; d < (1u << kSplitBits); ++d) starts[d + 1] += starts[d];
-  uint32_t fill[1u << kSplitBits];
-  std::memcpy(fill, starts, sizeof fill);
-  for (uint32_t i = 0; i < m; ++i) c.scratch[fill[digit_of(list[i])]++] = list[i];
-  std::memcpy(list, c.scratch, sizeof(uint32_t) * size_t{m});
-  for (uint32_t d = 0; d < (1u << kSplitBits); ++d) {
+  uint32_t largest = 0;
+  for (uint32_t d = 1; d < kDigits; ++d) largest = starts[d + 1] > starts[largest + 1] ? d : largest;
+  for (uint32_t d = 0; d < kDigits; ++d) starts[d + 1] += starts[d];
+  const uint32_t big = starts[largest + 1] - starts[largest];
+  uint32_t fill[kDigits];
+  if (m - big <= c.scratch_elements) {
+    // The scratch holds the other parts back to back, in digit order.
+    for (uint32_t d = 0; d < kDigits; ++d) fill[d] = d < largest ? starts[d] : starts[d] - big;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < m; ++i) {
+      const uint32_t q = list[i];
+      const uint32_t d = digit_of(q);
+      if (d == largest) {
+        list[kept++] = q;
+      } else {
+        c.scratch[fill[d]++] = q;
+      }
+    }
+    std::memmove(list + starts[largest], list, sizeof(uint32_t) * size_t{big});
+    std::memcpy(list, c.scratch, sizeof(uint32_t) * size_t{starts[largest]});
+    std::memcpy(list + starts[largest + 1], c.scratch + starts[largest],
+                sizeof(uint32_t) * size_t{m - starts[largest + 1]});
+  } else {
+    // Each element is swapped straight into the next free slot of its part.
+    std::memcpy(fill, starts, sizeof fill);
+    for (uint32_t d = 0; d < kDigits; ++d) {
+      while (fill[d] < starts[d + 1]) {
+        uint32_t q = list[fill[d]];
+        for (uint32_t e = digit_of(q); e != d; e = digit_of(q)) std::swap(q, list[fill[e]++]);
+        list[fill[d]++] = q;
+      }
+      std::sort(list + starts[d], list + starts[d + 1]);
+    }
+  }
+  for (uint32_t d = 0; d < kDigits; ++d) {
     if (starts[d + 1] > starts[d]) each_part(list + starts[d], starts[d + 1] - starts[d]);
   }
 }
@@ -388,13 +425,15 @@ void solve(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
 
 }  // namespace
 
-TrevalinChunkFinder trevalin_chunk_finder_start(uint8_t* workspace, uint32_t input_size, uint32_t chunk_positions) {
+TrevalinChunkFinder trevalin_chunk_finder_start(uint8_t* workspace, uint32_t input_size, uint32_t chunk_positions,
+                                                uint32_t scratch_elements) {
   const TrevalinChunkLayout l = trevalin_chunk_layout(input_size);
   uint8_t* const at = match_index_aligned(workspace);
   TrevalinChunkFinder finder;
   finder.answers = at;
   finder.order = reinterpret_cast<uint32_t*>(at + l.order);
   finder.scratch = reinterpret_cast<uint32_t*>(at + l.scratch);
+  finder.scratch_elements = std::min(scratch_elements, static_cast<uint32_t>((l.table - l.scratch) / 4));
   finder.table = at + l.table;
   finder.counts = reinterpret_cast<uint32_t*>(at + l.counts);
   finder.seed = match_index_seed(workspace);
@@ -427,7 +466,8 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
     finder.order[counts[match_key8_hash(load64(input + q), finder.seed) >> shift]++] = q;
   }
   std::memset(finder.answers, 0, kTrevalinAnswerBytes * size_t{end - begin});
-  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin};
+  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin,
+                finder.scratch_elements};
   uint32_t start = 0;
   for (uint32_t p = 0; p < parts; ++p) {
     if (counts[p] > start) solve(c, finder.order + start, counts[p] - start, bits);

@@ -36,16 +36,20 @@
 // itself (no table). Such a list may still hold many 16-byte keys (one
 // 8-byte prefix, many different next 8 bytes): its 16-byte pass is split by
 // a hash of the next 8 bytes in turn, down to lists that fit the 16-byte
-// table or hold one 16-byte key.
+// table or hold one 16-byte key. A split moves the list's largest part up
+// in place and the others through a scratch of fixed size; should those be
+// more than it holds (two or more keys of many occurrences sharing a list),
+// the parts are made in place by swaps and each sorted back into order.
 //
 // Worst case per position: the elements of a chunk are (window + chunk) /
-// chunk, at most 1.5 times its positions (an input of up to 4 MiB takes one
-// chunk with no window before it); each element is hashed twice, scattered
-// once and walked once (a probe run in each table, expected O(1) at a load
-// of at most one half, seeded per run), plus at most 7 + 15 steps back and,
-// over the chunk, at most one forward step per element and tier; a skewed
-// list adds one split pass per 8 hash bits (at most 8 + 8). The near tier
-// adds at most 16 + 24 comparisons.
+// chunk, at most 1.27 times its positions (an input of up to 7.5 MiB takes
+// one chunk with no window before it); each element is hashed twice,
+// scattered once and walked once (a probe run in each table, expected O(1)
+// at a load of at most one half, seeded per run), plus at most 7 + 15 steps
+// back and, over the chunk, at most one forward step per element and tier;
+// a skewed list adds one split pass per 8 hash bits (at most 8 + 8), and a
+// split past the scratch a sort of each part, O(log n) steps per element.
+// The near tier adds at most 16 + 24 comparisons.
 //
 // Where the time goes (4 MiB of source text, 4.2 M elements, about 200 ms):
 // the walk ~80% (the 16-byte table a third of it), the count and scatter
@@ -69,8 +73,31 @@
 // two steps taken as masks, tables of 1.5 instead of 2 slots per element,
 // and fetching the answer lines 32, 64 or 128 stores ahead instead of 16
 // (within noise).
+// On the 64 MiB files, chunks of 7.5 Mi positions walk 80 Mi elements
+// instead of the 94 Mi of 4 Mi chunks, but an element costs about 8% more
+// (the chunk's input and answers, 9.5 and 22.5 MiB, no longer fit the
+// third-level cache beside the other cores' work): the program 2-10%
+// faster, not 15%; inputs of 5-6 MB, one chunk instead of two, 20%. The
+// scatter into 8,192 partitions costs per element what it did into 4,096
+// (3.8 ns), and the walk of ~1,200 elements per partition beats ~2,400
+// (4,096 partitions) by 4-6%; 16,384 of ~600 measured 1.009 and 0.969 of
+// the time, within noise. Not paying there: the answers of the lists
+// walked whole written over their own query elements and gathered
+// afterwards in position order, so that the walk stores none at random (the
+// walk 10% faster, the gather, a pass like the scatter at 5 ns a position,
+// takes it back: 0.97 and 1.02 of the time on the two files). Untried in
+// the product: chunks of equal size (two of 4 MB for 8 MB, nine of 7.1 Mi
+// for 64 MiB: as many elements, a smaller footprint), 0.95-0.98 of the
+// finder's time on 8 MB but 1.005 and 1.036 on the 64 MiB files (medians of
+// 5 pairs), and the chunk edges would no longer lie at fixed places. A split
+// past the scratch costs: 16 MiB of an 8-byte key and one varying byte (the
+// key's list in a chunk about 1.1 M elements of 256 16-byte keys) encodes
+// 15% slower than with a scratch as long as the elements (12.5 against 14.7
+// MB/s), and fetching the bytes of the element each part gives up next, to
+// overlap the swap chain's misses, measured within noise.
 //
-// Workspace: fixed, sized by the window and the chunk, not by the input.
+// Workspace: fixed, sized by the window and the chunk, not by the input:
+// 67,043,392 bytes (answers 22.5 MiB, elements 38 MiB, scratch 2.8 MiB).
 #pragma once
 
 #include <algorithm>
@@ -82,19 +109,24 @@
 #include "trevalin/trevalin_format.h"
 #include "trevalin/trevalin_match.h"
 
-// Positions answered per chunk: the 4 MiB inputs take one chunk.
-inline constexpr uint32_t kTrevalinChunkPositions = 1u << 22;
+// Positions answered per chunk: the inputs of up to 7.5 MiB take one chunk,
+// and longer ones walk about 1.27 elements per position (a chunk and its
+// window), not the 1.5 of 4 MiB chunks.
+inline constexpr uint32_t kTrevalinChunkPositions = 15u << 19;
 // The most elements one chunk takes: its window and itself.
 inline constexpr uint32_t kTrevalinChunkElements = kTrevalinWindowBytes + kTrevalinChunkPositions;
 // An answer is the token value of the match at x, 0 for none: 24 bits.
 inline constexpr uint32_t kTrevalinAnswerBytes = 3;
+// The scratch that splits a skewed list: it takes all the list's parts but
+// the largest, and a list whose other parts are more is split in place.
+inline constexpr uint32_t kTrevalinChunkScratchElements = 720u << 10;
 // The tables and links of the list being walked, then the partition counts.
 inline constexpr uint64_t kTrevalinChunkLeafBytes = 576u << 10;
 inline constexpr uint64_t kTrevalinChunkCountsBytes = 64u << 10;
 
-// Workspace, from a cache line on: the answers, the elements, a scratch as
-// long for splitting a list, the tables. An input shorter than a chunk, or
-// than a chunk and its window, needs fewer answers and elements.
+// Workspace, from a cache line on: the answers, the elements, the scratch,
+// the tables. An input shorter than a chunk, or than a chunk and its window,
+// needs fewer answers and elements, and no more scratch than elements.
 struct TrevalinChunkLayout {
   uint64_t order;
   uint64_t scratch;
@@ -109,7 +141,7 @@ inline constexpr TrevalinChunkLayout trevalin_chunk_layout(uint32_t input_size) 
   TrevalinChunkLayout l{};
   l.order = match_index_round_up(kTrevalinAnswerBytes * uint64_t{positions});
   l.scratch = l.order + match_index_round_up(4 * uint64_t{elements});
-  l.table = l.scratch + match_index_round_up(4 * uint64_t{elements});
+  l.table = l.scratch + match_index_round_up(4 * uint64_t{std::min(elements, kTrevalinChunkScratchElements)});
   l.counts = l.table + kTrevalinChunkLeafBytes;
   l.used = l.counts + kTrevalinChunkCountsBytes + kMatchIndexAlign;
   return l;
@@ -119,11 +151,13 @@ inline constexpr TrevalinChunkLayout trevalin_chunk_layout(uint32_t input_size) 
 inline constexpr uint64_t trevalin_chunk_used_bytes(uint32_t input_size) {
   return trevalin_chunk_layout(input_size).used;
 }
+static_assert(trevalin_chunk_used_bytes(UINT32_MAX) <= uint64_t{64} << 20);
 
 struct TrevalinChunkFinder {
   uint8_t* answers;   // [x - chunk_begin] for x in [chunk_begin, chunk_end)
   uint32_t* order;    // the elements, partition by partition
   uint32_t* scratch;  // for splitting a list
+  uint32_t scratch_elements;
   uint8_t* table;
   uint32_t* counts;
   uint64_t seed;
@@ -134,10 +168,13 @@ struct TrevalinChunkFinder {
 };
 
 // A finder for one encoder run. workspace: trevalin_chunk_used_bytes(input_size).
-// Tests pass shorter chunks, to put chunk edges into short inputs.
-// REQUIRES: 0 < chunk_positions <= kTrevalinChunkPositions.
+// Tests pass shorter chunks, to put chunk edges into short inputs, and a
+// shorter scratch, to split short lists in place.
+// REQUIRES: 0 < chunk_positions <= kTrevalinChunkPositions,
+// scratch_elements <= kTrevalinChunkScratchElements.
 TrevalinChunkFinder trevalin_chunk_finder_start(uint8_t* workspace, uint32_t input_size,
-                                                uint32_t chunk_positions = kTrevalinChunkPositions);
+                                                uint32_t chunk_positions = kTrevalinChunkPositions,
+                                                uint32_t scratch_elements = kTrevalinChunkScratchElements);
 
 // Works out the answers of the chunk that begins at position.
 void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, uint32_t position);

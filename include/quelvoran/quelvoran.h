@@ -19,7 +19,7 @@
 // called from any number of threads at once on buffers of their own. The
 // decoders and decoded_size allocate nothing. A compression allocates its
 // encoder's workspace for the length of the call, sized by the window
-// (61 MiB for Trevalin, 8.5 MiB for Morsquet), unless the caller lends one,
+// (64 MiB for Trevalin, 8.5 MiB for Morsquet), unless the caller lends one,
 // and a scratch stream when the destination is smaller than the bound.
 #pragma once
 

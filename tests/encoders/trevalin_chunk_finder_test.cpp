@@ -7,7 +7,8 @@
 // than a table takes: zeros and the periods hold a handful of 8-byte keys
 // with tens of thousands of occurrences each (lists of one key), and the
 // shared prefix one 8-byte key followed by thousands of different next 8
-// bytes (the 16-byte pass split by them).
+// bytes (the 16-byte pass split by them), with other keys in its partition
+// (the 8-byte split).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,10 +26,10 @@
 
 namespace {
 
-template <uint32_t kChunk>
+template <uint32_t kChunk, uint32_t kScratch = kTrevalinChunkScratchElements>
 CodecStats chunk_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                           uint8_t* workspace, ProgressMeter& meter, WorkspaceContents) {
-  TrevalinChunkFinder finder = trevalin_chunk_finder_start(workspace, input_size, kChunk);
+  TrevalinChunkFinder finder = trevalin_chunk_finder_start(workspace, input_size, kChunk, kScratch);
   return trevalin_encode_loop(input_buffer, input_size, output_buffer, meter,
                               [&finder](const uint8_t* input, uint32_t, uint32_t position) {
                                 return trevalin_find_match_chunked(finder, input, position);
@@ -53,6 +54,9 @@ TEST_P(TrevalinChunkFinderSkew, SameStreamAsTheLiteralEncoder) {
       << "one chunk";
   // Chunk edges at odd places, each chunk with its window of history.
   EXPECT_EQ(run_difference(expected, run_encoder(chunk_compress<40009>, input)), "") << "chunks of 40,009";
+  // A scratch of 64 elements: lists whose parts but the largest are more
+  // are split in place and their parts sorted back into order.
+  EXPECT_EQ(run_difference(expected, run_encoder(chunk_compress<40009, 64>, input)), "") << "split in place";
 }
 
 // The stream shows only the positions the parse visits; this asks every

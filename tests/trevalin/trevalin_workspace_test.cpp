@@ -31,8 +31,8 @@ Bytes mixed_input(uint32_t size) {
 TEST(TrevalinWorkspace, AnEncodeStaysInsideTheUsedPrefix) {
   // Up to 1,966,098 bytes the first-occurrence finder's tables, then the
   // chunk finder's arrays: as long as the input up to a chunk and its
-  // window, and a second chunk from 4,194,322 bytes on.
-  for (const uint32_t size : {0u, 17u, 50000u, 1966098u, 1966099u, 2097152u, 2097153u, 4194322u}) {
+  // window, and a second chunk from 7,864,338 bytes on.
+  for (const uint32_t size : {0u, 17u, 50000u, 1966098u, 1966099u, 2097152u, 2097153u, 7864338u}) {
     SCOPED_TRACE(size);
     const uint64_t used = trevalin_workspace_used_bytes(size);
     ASSERT_LE(used, kTrevalinWorkspaceBytes);
