@@ -140,6 +140,31 @@
 //   -fsched-pressure: the same speed;
 // - all of a step's removals before its insertions instead of each
 //   position's in turn: 5-10% slower everywhere.
+// Lazy expiry, which takes the leaving key's line out of the steady loop,
+// measured without gain (best of alternating runs beside the previous
+// build, 4 MiB files): the full head brought up when its key next enters
+// instead of when its position leaves (each link still walked once; every
+// head then lies within 65,535 of its tail, so the 16-bit fields stay), the
+// tail widened by tag bits so that a dead entry is told from a live one,
+// rings of 131,072 slots so that a lagging head's links survive, and dead
+// keys removed by a sweep of the table instead of by their leaving position:
+// - one bucket swept per position leaving (each bucket once per window,
+//   17-bit tails, the four slots tested without a branch): 32-37% slower
+//   on text, source and binaries, 55% on random data. The test costs more
+//   than the removal it replaces, its line in the cache or not: testing the
+//   same few buckets over and over instead measured the same;
+// - a bucket cleaned of dead keys only when a lookup finds it full, and one
+//   bucket swept every 16 positions so that no dead tail outlives the 21
+//   bits kept (five tag bits): 16% slower on text, 19% on source, 31% on
+//   binaries, 48% on random data, where every key dies and buckets fill
+//   with dead ones;
+// - the bound, no dead key removed at all (on the first 400,000 bytes, which
+//   fit the table): 4% faster on text, the same on random data. Bringing the
+//   head up at insertion and decoding the wider tail cost nearly what the
+//   removal did (cachegrind: 142 instructions and 0.78 simulated
+//   mispredictions per position, against 147 and 1.08), so the leaving
+//   key's line, prefetched, is not what holds text back; without that
+//   prefetch text encodes 4% slower and random data 10%.
 #pragma once
 
 #include <algorithm>
