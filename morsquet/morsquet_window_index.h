@@ -165,6 +165,12 @@
 //   mispredictions per position, against 147 and 1.08), so the leaving
 //   key's line, prefetched, is not what holds text back; without that
 //   prefetch text encodes 4% slower and random data 10%.
+// What paid after those: the steady loop's insertion takes its key's tag
+// from the look-ahead that fetched its bucket (ahead_tags) instead of
+// hashing the key again, so its lookup waits on no multiply: 0-3% faster on
+// text and source, 0-4% on dictionaries, 3-6% on binaries, 2-7% on random
+// data (4 MiB files, the program's own rate, best of 15 to 25 alternating
+// runs on each of two cores; one millisecond is 1.3% of such a run).
 #pragma once
 
 #include <algorithm>
@@ -203,6 +209,11 @@ static_assert(sizeof(WindowBucket) == 64, "a bucket is one cache line");
 
 inline constexpr uint32_t kWindowRingSlots = 65536;
 
+// The tags of the keys about to enter, kept by position mod this: more than
+// the look-ahead (kWindowPrefetchAhead), so that no tag is overwritten
+// before its position enters.
+inline constexpr uint32_t kWindowAheadTagSlots = 64;
+
 struct WindowIndex {
   WindowBucket* buckets;
   uint16_t* next;      // ring: the next occurrence of the same key
@@ -211,6 +222,11 @@ struct WindowIndex {
   uint64_t seed;
   uint32_t home_shift;  // of a tag: 32 - log2(bucket count)
   uint32_t bucket_mask;
+  // At p mod kWindowAheadTagSlots, the tag of position p, kept when p's
+  // bucket was fetched, as position p - kWindowPrefetchAhead entered. Only
+  // the steady loop reads it, for a p whose whole window before it entered
+  // in order (its slot is never read unwritten), and then waits on no hash.
+  uint32_t ahead_tags[kWindowAheadTagSlots];
 };
 
 // Buckets for at most live_keys keys at once: one per key, at least 16.
@@ -312,11 +328,10 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
   return head;
 }
 
-// Adds position q and returns its key's entry. window_start: the first
-// position still in the window, at most q.
+// Adds position q, whose key's tag is tag, and returns its key's entry.
+// window_start: the first position still in the window, at most q.
 [[gnu::always_inline]] inline WindowEntry& window_index_insert(WindowIndex& index, const uint8_t* input, uint32_t q,
-                                                               uint32_t window_start) {
-  const uint32_t tag = window_key_tag(index, input + q);
+                                                               uint32_t window_start, uint32_t tag) {
   const WindowSlot found = window_index_find(index, input, window_start, load64(input + q), tag);
   WindowEntry& entry = found.bucket->entries[found.slot];
   const uint16_t at = static_cast<uint16_t>(q);
@@ -450,6 +465,16 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
   __builtin_prefetch(index.buckets + window_home(index, window_key_tag(index, key)), 0, 3);
 }
 
+static_assert(kWindowAheadTagSlots > kWindowPrefetchAhead, "a tag is read before a later position takes its slot");
+
+// Fetches the bucket of the key at position ahead and keeps its tag for
+// its insertion.
+inline void window_index_look_ahead(WindowIndex& index, const uint8_t* input, uint32_t ahead) {
+  const uint32_t tag = window_key_tag(index, input + ahead);
+  index.ahead_tags[ahead % kWindowAheadTagSlots] = tag;
+  __builtin_prefetch(index.buckets + window_home(index, tag), 0, 3);
+}
+
 // window_index_catch_up while the window fills, when a search asks twice
 // at one position, and wherever else the window does not move in step with
 // the search: out of line, so that the steady loop is all the encoder's hot
@@ -468,8 +493,8 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
   // Positions that left the window before the first search need neither.
   if (inserted < window_start) removed = inserted = window_start;
   for (; inserted <= position; ++inserted) {
-    window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
-    entry = &window_index_insert(index, input, inserted, window_start);
+    window_index_look_ahead(index, input, std::min(inserted + kWindowPrefetchAhead, last_key));
+    entry = &window_index_insert(index, input, inserted, window_start, window_key_tag(index, input + inserted));
   }
   progress = {inserted, removed};
   if (entry == nullptr) {
@@ -505,8 +530,9 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
   do {
     window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
     window_index_remove(index, input, removed);
-    window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
-    entry = &window_index_insert(index, input, inserted, removed + 1);
+    window_index_look_ahead(index, input, std::min(inserted + kWindowPrefetchAhead, last_key));
+    entry = &window_index_insert(index, input, inserted, removed + 1,
+                                 index.ahead_tags[inserted % kWindowAheadTagSlots]);
     ++inserted;
     ++removed;
   } while (inserted <= position);
