@@ -246,7 +246,7 @@ inline constexpr size_t window_index_bytes(uint32_t buckets) {
 // 2^30 (an entry's place is a 32-bit bucket * 4 + slot).
 inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets, WorkspaceContents contents) {
   uint8_t* at = match_index_aligned(workspace);
-  WindowIndex index;
+  WindowIndex index{};  // ahead_tags zero, never read before it is written
   index.buckets = reinterpret_cast<WindowBucket*>(at);
   at += match_index_round_up(sizeof(WindowBucket) * size_t{buckets});
   index.next = reinterpret_cast<uint16_t*>(at);
