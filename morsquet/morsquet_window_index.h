@@ -140,6 +140,37 @@
 //   -fsched-pressure: the same speed;
 // - all of a step's removals before its insertions instead of each
 //   position's in turn: 5-10% slower everywhere.
+// Lazy expiry, which takes the leaving key's line out of the steady loop,
+// measured without gain (best of alternating runs beside the previous
+// build, 4 MiB files): the full head brought up when its key next enters
+// instead of when its position leaves (each link still walked once; every
+// head then lies within 65,535 of its tail, so the 16-bit fields stay), the
+// tail widened by tag bits so that a dead entry is told from a live one,
+// rings of 131,072 slots so that a lagging head's links survive, and dead
+// keys removed by a sweep of the table instead of by their leaving position:
+// - one bucket swept per position leaving (each bucket once per window,
+//   17-bit tails, the four slots tested without a branch): 32-37% slower
+//   on text, source and binaries, 55% on random data. The test costs more
+//   than the removal it replaces, its line in the cache or not: testing the
+//   same few buckets over and over instead measured the same;
+// - a bucket cleaned of dead keys only when a lookup finds it full, and one
+//   bucket swept every 16 positions so that no dead tail outlives the 21
+//   bits kept (five tag bits): 16% slower on text, 19% on source, 31% on
+//   binaries, 48% on random data, where every key dies and buckets fill
+//   with dead ones;
+// - the bound, no dead key removed at all (on the first 400,000 bytes, which
+//   fit the table): 4% faster on text, the same on random data. Bringing the
+//   head up at insertion and decoding the wider tail cost nearly what the
+//   removal did (cachegrind: 142 instructions and 0.78 simulated
+//   mispredictions per position, against 147 and 1.08), so the leaving
+//   key's line, prefetched, is not what holds text back; without that
+//   prefetch text encodes 4% slower and random data 10%.
+// What paid after those: the steady loop's insertion takes its key's tag
+// from the look-ahead that fetched its bucket (ahead_tags) instead of
+// hashing the key again, so its lookup waits on no multiply: 0-3% faster on
+// text and source, 0-4% on dictionaries, 3-6% on binaries, 2-7% on random
+// data (4 MiB files, the program's own rate, best of 15 to 25 alternating
+// runs on each of two cores; one millisecond is 1.3% of such a run).
 #pragma once
 
 #include <algorithm>
@@ -178,6 +209,11 @@ static_assert(sizeof(WindowBucket) == 64, "a bucket is one cache line");
 
 inline constexpr uint32_t kWindowRingSlots = 65536;
 
+// The tags of the keys about to enter, kept by position mod this: more than
+// the look-ahead (kWindowPrefetchAhead), so that no tag is overwritten
+// before its position enters.
+inline constexpr uint32_t kWindowAheadTagSlots = 64;
+
 struct WindowIndex {
   WindowBucket* buckets;
   uint16_t* next;      // ring: the next occurrence of the same key
@@ -186,6 +222,11 @@ struct WindowIndex {
   uint64_t seed;
   uint32_t home_shift;  // of a tag: 32 - log2(bucket count)
   uint32_t bucket_mask;
+  // At p mod kWindowAheadTagSlots, the tag of position p, kept when p's
+  // bucket was fetched, as position p - kWindowPrefetchAhead entered. Only
+  // the steady loop reads it, for a p whose whole window before it entered
+  // in order (its slot is never read unwritten), and then waits on no hash.
+  uint32_t ahead_tags[kWindowAheadTagSlots];
 };
 
 // Buckets for at most live_keys keys at once: one per key, at least 16.
@@ -205,7 +246,7 @@ inline constexpr size_t window_index_bytes(uint32_t buckets) {
 // 2^30 (an entry's place is a 32-bit bucket * 4 + slot).
 inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets, WorkspaceContents contents) {
   uint8_t* at = match_index_aligned(workspace);
-  WindowIndex index;
+  WindowIndex index{};  // ahead_tags zero, never read before it is written
   index.buckets = reinterpret_cast<WindowBucket*>(at);
   at += match_index_round_up(sizeof(WindowBucket) * size_t{buckets});
   index.next = reinterpret_cast<uint16_t*>(at);
@@ -287,11 +328,10 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
   return head;
 }
 
-// Adds position q and returns its key's entry. window_start: the first
-// position still in the window, at most q.
+// Adds position q, whose key's tag is tag, and returns its key's entry.
+// window_start: the first position still in the window, at most q.
 [[gnu::always_inline]] inline WindowEntry& window_index_insert(WindowIndex& index, const uint8_t* input, uint32_t q,
-                                                               uint32_t window_start) {
-  const uint32_t tag = window_key_tag(index, input + q);
+                                                               uint32_t window_start, uint32_t tag) {
   const WindowSlot found = window_index_find(index, input, window_start, load64(input + q), tag);
   WindowEntry& entry = found.bucket->entries[found.slot];
   const uint16_t at = static_cast<uint16_t>(q);
@@ -425,6 +465,16 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
   __builtin_prefetch(index.buckets + window_home(index, window_key_tag(index, key)), 0, 3);
 }
 
+static_assert(kWindowAheadTagSlots > kWindowPrefetchAhead, "a tag is read before a later position takes its slot");
+
+// Fetches the bucket of the key at position ahead and keeps its tag for
+// its insertion.
+inline void window_index_look_ahead(WindowIndex& index, const uint8_t* input, uint32_t ahead) {
+  const uint32_t tag = window_key_tag(index, input + ahead);
+  index.ahead_tags[ahead % kWindowAheadTagSlots] = tag;
+  __builtin_prefetch(index.buckets + window_home(index, tag), 0, 3);
+}
+
 // window_index_catch_up while the window fills, when a search asks twice
 // at one position, and wherever else the window does not move in step with
 // the search: out of line, so that the steady loop is all the encoder's hot
@@ -443,8 +493,8 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
   // Positions that left the window before the first search need neither.
   if (inserted < window_start) removed = inserted = window_start;
   for (; inserted <= position; ++inserted) {
-    window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
-    entry = &window_index_insert(index, input, inserted, window_start);
+    window_index_look_ahead(index, input, std::min(inserted + kWindowPrefetchAhead, last_key));
+    entry = &window_index_insert(index, input, inserted, window_start, window_key_tag(index, input + inserted));
   }
   progress = {inserted, removed};
   if (entry == nullptr) {
@@ -480,8 +530,9 @@ inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) 
   do {
     window_index_prefetch(index, input + removed + kWindowPrefetchAhead);
     window_index_remove(index, input, removed);
-    window_index_prefetch(index, input + std::min(inserted + kWindowPrefetchAhead, last_key));
-    entry = &window_index_insert(index, input, inserted, removed + 1);
+    window_index_look_ahead(index, input, std::min(inserted + kWindowPrefetchAhead, last_key));
+    entry = &window_index_insert(index, input, inserted, removed + 1,
+                                 index.ahead_tags[inserted % kWindowAheadTagSlots]);
     ++inserted;
     ++removed;
   } while (inserted <= position);
