@@ -49,7 +49,10 @@
 //
 // Where the time goes (4 MiB of source text, 4.2 M elements, about 200 ms):
 // the walk ~80% (the 16-byte table a third of it), the count and scatter
-// passes ~10%, clearing the tables and the encode loop the rest. A walk
+// passes ~10%, the encode loop the rest. The tables are not cleared for
+// each list: a slot is stamped with its list's number, and a stamp of an
+// earlier list reads as empty (clearing them per list, up to 448 KiB for
+// 4,096 elements, cost 2-4% on text and ~10% on random data). A walk
 // step costs the element's input line from the third-level cache (fetched
 // 16 elements ahead) and two probes in the second-level cache; a match's
 // answer, a line of its own far from the others, is stored after the walk
