@@ -9,8 +9,8 @@
 
 namespace {
 
-// A list a table pass takes whole, unless it holds one key: its tables of
-// twice as many slots stay in the second-level cache.
+// A list a table pass takes whole, unless it holds one key: its tables,
+// of at least twice as many slots, stay in the second-level cache.
 constexpr uint32_t kLeafElements = 4096;
 constexpr uint32_t kTableSlots = 2 * kLeafElements;
 // Partitions of about this many elements on average (512 and 2,048 measured
@@ -145,8 +145,14 @@ inline uint32_t answer16(const uint32_t* list, uint32_t q, uint32_t answer, uint
   return trevalin_token_value(k, q - list[first], kTrevalinLongMatchBytes);
 }
 
+// Slots for a list of m elements: at least 2.5 per element up to the most
+// there are, so that a list of 2,048 keys takes the full table (a load of
+// a quarter) rather than half of it (a half: 6% slower on random data,
+// 2% on binary). Lists of about 1,536 (4 MiB chunks with their window)
+// keep 4,096 slots: 8,192 measured 1-2% slower there.
 uint32_t table_bits(uint32_t m) {
-  return static_cast<uint32_t>(std::countr_zero(std::bit_ceil(std::clamp<uint32_t>(2 * m, 16, kTableSlots))));
+  const uint32_t slots = std::clamp<uint32_t>(2 * m + m / 2, 16, kTableSlots);
+  return static_cast<uint32_t>(std::countr_zero(std::bit_ceil(slots)));
 }
 
 // In a list of one key, the elements that end at or before q: a count
