@@ -22,6 +22,13 @@ constexpr uint32_t kNone = UINT32_MAX;
 // How many elements ahead a pass fetches the input bytes of (32, and the
 // line of the second 8 bytes too, measured no faster).
 constexpr uint32_t kFetchAhead = 16;
+// And how many ahead it fetches the table slots where an element's probes
+// start. Without it, the walk's mispredicted branches on text (new key or
+// not, the tier) cut short the overlap of the slots' loads: 2-8% faster on
+// text and binary data, 4-7% slower on random data, whose branches the
+// walk predicts and whose loads overlap anyway. (Fetching only once a
+// quarter of a list's keys repeat measured no better on random data.)
+constexpr uint32_t kSlotFetchAhead = 4;
 // A leaf's 8-byte slots come from the hash multiplied once more: its top
 // bits, which pick the partition, are all alike within one list.
 constexpr uint64_t kSlotMultiplier = 0xD6E8FEB86659FD93ull;
@@ -293,6 +300,14 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
   const uint8_t* const input = c.input;
   for (uint32_t i = 0; i < m; ++i) {
     if (i + kFetchAhead < m) __builtin_prefetch(input + list[i + kFetchAhead]);
+    if (i + kSlotFetchAhead < m) {
+      const uint32_t ahead = list[i + kSlotFetchAhead];
+      const uint64_t key_ahead = load64(input + ahead);
+      const uint64_t hash8 = match_key8_hash(key_ahead, c.seed);
+      const uint64_t hash16 = match_key16_hash(key_ahead, load64(input + ahead + 8), c.seed);
+      __builtin_prefetch(&leaf.table8[static_cast<uint32_t>((hash8 * kSlotMultiplier) >> (64 - leaf.bits))]);
+      __builtin_prefetch(&leaf.table16[static_cast<uint32_t>(hash16 >> (64 - leaf.bits))]);
+    }
     const uint32_t q = list[i];
     const uint64_t key = load64(input + q);
     uint32_t slot = static_cast<uint32_t>((match_key8_hash(key, c.seed) * kSlotMultiplier) >> (64 - leaf.bits));

@@ -57,9 +57,11 @@
 // 16 elements ahead) and two probes in the second-level cache; a match's
 // answer, a line of its own far from the others, is stored after the walk
 // of its list, in a loop that fetches the lines ahead (stored in the walk,
-// even fetched ahead, ~5-20% slower; unfetched, 20% slower still). Fetching
-// the table slots a few elements ahead, 512 or 1,024 elements per partition
-// instead of 2,048, and 8 or 32 elements of look-ahead measured within noise.
+// even fetched ahead, ~5-20% slower; unfetched, 20% slower still). The
+// table slots of the element 4 ahead are fetched too (within noise while
+// every list cleared its tables first; 2-8% faster on text since). 512 or
+// 1,024 elements per partition instead of 2,048, and 8 or 32 elements of
+// look-ahead measured within noise.
 // Counted with a simulator on the same input, the walk runs about 150
 // instructions and 1.5 mispredicted branches per element; about half of
 // those are the exits of the two tables' probe loops (new key or not,
