@@ -73,7 +73,19 @@
 // probe loops' two exit tests folded into one, the tier pointers' first
 // two steps taken as masks, tables of 1.5 instead of 2 slots per element,
 // and fetching the answer lines 32, 64 or 128 stores ahead instead of 16
-// (within noise).
+// (within noise). Measured later, best of 7-11 alternating runs on two
+// cores with the order swapped: every element entering both tables in one
+// step of selects, new key or not, with no branch on a second occurrence
+// (9-11% slower on text, 41% on random data: probing and inserting the
+// 16-byte key of every new 8-byte key costs some 60 instructions per
+// element, more than the mispredictions it spares, and the 16-byte probe's
+// exit then mispredicts as often); the 8-byte probe's exit as one test of
+// a masked key difference, one branch in the object code (up to 6% slower;
+// the novelty then mispredicts at the next branch instead); the tier
+// picked by selects, a sixth fewer simulated mispredictions (within noise,
+// unicode 3% slower); a match's answer stored as one 4-byte read-modify-
+// write instead of a 2- and a 1-byte store (2-6% slower); 1.5 slots per
+// element once the tables were no longer cleared per list (1-6% slower).
 //
 // Workspace: fixed, sized by the window and the chunk, not by the input.
 #pragma once
