@@ -62,10 +62,12 @@
 // every list cleared its tables first; 2-8% faster on text since). 512 or
 // 1,024 elements per partition instead of 2,048, and 8 or 32 elements of
 // look-ahead measured within noise.
-// Counted with a simulator on the same input, the walk runs about 150
-// instructions and 1.5 mispredicted branches per element; about half of
-// those are the exits of the two tables' probe loops (new key or not,
-// 16-byte record new or not), the rest spread over the tier and link walks.
+// Counted with a simulator on the same input, the walk ran about 150
+// instructions and 1.5 mispredicted branches per element (185 and 1.8
+// since the slot fetches and the stamps, which run faster all the same);
+// about half of the mispredictions are the exits of the two tables' probe
+// loops (new key or not, 16-byte record new or not), the rest spread over
+// the tier and link walks.
 // Not paying, measured side by side (median of 15-31 alternating runs):
 // the 8-byte links made first in a walk of their own with no branch on a
 // new key, the answer walk then reading them from arrays (2-9% slower:
