@@ -27,7 +27,8 @@ constexpr uint32_t kFetchAhead = 16;
 // not, the tier) cut short the overlap of the slots' loads: 2-8% faster on
 // text and binary data, 4-7% slower on random data, whose branches the
 // walk predicts and whose loads overlap anyway. (Fetching only once a
-// quarter of a list's keys repeat measured no better on random data.)
+// quarter of a list's keys repeat measured no better on random data, and
+// 8 elements ahead alike.)
 constexpr uint32_t kSlotFetchAhead = 4;
 // A leaf's 8-byte slots come from the hash multiplied once more: its top
 // bits, which pick the partition, are all alike within one list.
