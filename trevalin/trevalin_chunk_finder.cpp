@@ -9,8 +9,8 @@
 
 namespace {
 
-// A list a table pass takes whole, unless it holds one key: its tables of
-// twice as many slots stay in the second-level cache.
+// A list a table pass takes whole, unless it holds one key: its tables,
+// of at least twice as many slots, stay in the second-level cache.
 constexpr uint32_t kLeafElements = 4096;
 constexpr uint32_t kTableSlots = 2 * kLeafElements;
 // Partitions of about this many elements on average (512 and 2,048 measured
@@ -22,22 +22,38 @@ constexpr uint32_t kNone = UINT32_MAX;
 // How many elements ahead a pass fetches the input bytes of (32, and the
 // line of the second 8 bytes too, measured no faster).
 constexpr uint32_t kFetchAhead = 16;
+// And how many ahead it fetches the table slots where an element's probes
+// start. Without it, the walk's mispredicted branches on text (new key or
+// not, the tier) cut short the overlap of the slots' loads: 2-8% faster on
+// text and binary data, 4-7% slower on random data, whose branches the
+// walk predicts and whose loads overlap anyway. (Fetching only once a
+// quarter of a list's keys repeat measured no better on random data, and
+// 8 elements ahead alike.)
+constexpr uint32_t kSlotFetchAhead = 4;
 // A leaf's 8-byte slots come from the hash multiplied once more: its top
 // bits, which pick the partition, are all alike within one list.
 constexpr uint64_t kSlotMultiplier = 0xD6E8FEB86659FD93ull;
 
 enum Tier : uint32_t { kShort = 0, kMid = 1, kFull = 2 };
 
+// A slot's stamp is its leaf's origin plus the key's tail: below the origin
+// of the leaf being walked, the slot is empty. The origins only grow, so the
+// tables are cleared once per chunk, and once more whenever they run out,
+// rather than for each leaf (up to 448 KiB for a leaf of 4,096 elements).
+constexpr uint32_t kStampTailBits = 12;  // a tail lies below kLeafElements
+constexpr uint32_t kLastLeafEpoch = (1u << (32 - kStampTailBits)) - 1;
+static_assert(kLeafElements <= (1u << kStampTailBits));
+
 struct Record8 {
   uint64_t key;
-  uint32_t tail_plus_one;  // 0: an empty slot
-  uint32_t at[3];          // per tier: the occurrence its pointer has reached
+  uint32_t stamp;  // the leaf's origin plus the key's tail
+  uint32_t at[3];  // per tier: the occurrence its pointer has reached
 };
 
 struct Record16 {
   uint64_t key;
   uint64_t key2;
-  uint32_t tail_plus_one;
+  uint32_t stamp;
   uint32_t at[3];
 };
 
@@ -54,6 +70,7 @@ struct Chunk {
   uint64_t seed;
   uint32_t begin;  // the first position answered
   uint32_t scratch_elements;
+  uint32_t* leaf_epoch;
 };
 
 // The answers start as zeros (no match): only a match is stored, so that
@@ -140,8 +157,14 @@ inline uint32_t answer16(const uint32_t* list, uint32_t q, uint32_t answer, uint
   return trevalin_token_value(k, q - list[first], kTrevalinLongMatchBytes);
 }
 
+// Slots for a list of m elements: at least 2.5 per element up to the most
+// there are, so that a list of 2,048 keys takes the full table (a load of
+// a quarter) rather than half of it (a half: 6% slower on random data,
+// 2% on binary). Lists of about 1,536 (4 MiB chunks with their window)
+// keep 4,096 slots: 8,192 measured 1-2% slower there.
 uint32_t table_bits(uint32_t m) {
-  return static_cast<uint32_t>(std::countr_zero(std::bit_ceil(std::clamp<uint32_t>(2 * m, 16, kTableSlots))));
+  const uint32_t slots = std::clamp<uint32_t>(2 * m + m / 2, 16, kTableSlots);
+  return static_cast<uint32_t>(std::countr_zero(std::bit_ceil(slots)));
 }
 
 // In a list of one key, the elements that end at or before q: a count
@@ -199,6 +222,7 @@ struct Leaf {
   uint32_t* found;
   uint32_t mask;
   uint32_t bits;
+  uint32_t origin;  // the stamp of tail 0
 };
 
 Leaf leaf_for(const Chunk& c, uint32_t m) {
@@ -213,13 +237,18 @@ Leaf leaf_for(const Chunk& c, uint32_t m) {
   leaf.after16 = leaf.before16 + kLeafElements;
   leaf.found_at = leaf.after16 + kLeafElements;
   leaf.found = leaf.found_at + kLeafElements;
+  if (*c.leaf_epoch == kLastLeafEpoch) {
+    std::memset(c.table, 0, (sizeof(Record8) + sizeof(Record16)) * kTableSlots);
+    *c.leaf_epoch = 0;
+  }
+  leaf.origin = ++*c.leaf_epoch << kStampTailBits;
   return leaf;
 }
 
 // The 16-byte key's record, or the empty slot where it goes.
 inline Record16& find16(const Chunk& c, const Leaf& leaf, uint64_t key, uint64_t key2) {
   uint32_t slot = static_cast<uint32_t>(match_key16_hash(key, key2, c.seed) >> (64 - leaf.bits));
-  while (leaf.table16[slot].tail_plus_one != 0 &&
+  while (leaf.table16[slot].stamp >= leaf.origin &&
          (leaf.table16[slot].key != key || leaf.table16[slot].key2 != key2)) {
     slot = (slot + 1) & leaf.mask;
   }
@@ -227,16 +256,16 @@ inline Record16& find16(const Chunk& c, const Leaf& leaf, uint64_t key, uint64_t
 }
 
 inline void append16(const Leaf& leaf, Record16& r, uint32_t i, uint64_t key, uint64_t key2) {
-  if (r.tail_plus_one == 0) {
+  if (r.stamp < leaf.origin) {
     r.key = key;
     r.key2 = key2;
     r.at[0] = r.at[1] = r.at[2] = i;
     leaf.before16[i] = kNone;
   } else {
-    leaf.before16[i] = r.tail_plus_one - 1;
-    leaf.after16[r.tail_plus_one - 1] = i;
+    leaf.before16[i] = r.stamp - leaf.origin;
+    leaf.after16[r.stamp - leaf.origin] = i;
   }
-  r.tail_plus_one = i + 1;
+  r.stamp = leaf.origin + i;
 }
 
 // The newest element of a key's list, from its tail, that ends at or before q.
@@ -251,14 +280,13 @@ inline uint32_t newest_linked(const uint32_t* list, const uint32_t* before, uint
 // bytes), after the 8-byte answers.
 void pass16_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
   const Leaf leaf = leaf_for(c, m);
-  std::memset(leaf.table16, 0, sizeof(Record16) << leaf.bits);
   for (uint32_t i = 0; i < m; ++i) {
     const uint32_t q = list[i];
     const uint64_t key = load64(c.input + q);
     const uint64_t key2 = load64(c.input + q + 8);
     Record16& r = find16(c, leaf, key, key2);
-    if (q >= c.begin && r.tail_plus_one != 0) {
-      const uint32_t newest = newest_linked(list, leaf.before16, r.tail_plus_one - 1, q, kTrevalinLongMatchBytes);
+    if (q >= c.begin && r.stamp >= leaf.origin) {
+      const uint32_t newest = newest_linked(list, leaf.before16, r.stamp - leaf.origin, q, kTrevalinLongMatchBytes);
       put_answer(c, q, answer16(list, q, get_answer(c, q), newest, r.at, [&](uint32_t e) { return leaf.after16[e]; }));
     }
     append16(leaf, r, i, key, key2);
@@ -274,24 +302,30 @@ void pass16_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
 void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
   const Leaf leaf = leaf_for(c, m);
   uint32_t found_count = 0;
-  std::memset(leaf.table8, 0, sizeof(Record8) << leaf.bits);
-  std::memset(leaf.table16, 0, sizeof(Record16) << leaf.bits);
   const uint8_t* const input = c.input;
   for (uint32_t i = 0; i < m; ++i) {
     if (i + kFetchAhead < m) __builtin_prefetch(input + list[i + kFetchAhead]);
+    if (i + kSlotFetchAhead < m) {
+      const uint32_t ahead = list[i + kSlotFetchAhead];
+      const uint64_t key_ahead = load64(input + ahead);
+      const uint64_t hash8 = match_key8_hash(key_ahead, c.seed);
+      const uint64_t hash16 = match_key16_hash(key_ahead, load64(input + ahead + 8), c.seed);
+      __builtin_prefetch(&leaf.table8[static_cast<uint32_t>((hash8 * kSlotMultiplier) >> (64 - leaf.bits))]);
+      __builtin_prefetch(&leaf.table16[static_cast<uint32_t>(hash16 >> (64 - leaf.bits))]);
+    }
     const uint32_t q = list[i];
     const uint64_t key = load64(input + q);
     uint32_t slot = static_cast<uint32_t>((match_key8_hash(key, c.seed) * kSlotMultiplier) >> (64 - leaf.bits));
-    while (leaf.table8[slot].tail_plus_one != 0 && leaf.table8[slot].key != key) slot = (slot + 1) & leaf.mask;
+    while (leaf.table8[slot].stamp >= leaf.origin && leaf.table8[slot].key != key) slot = (slot + 1) & leaf.mask;
     Record8& r = leaf.table8[slot];
-    if (r.tail_plus_one == 0) {
+    if (r.stamp < leaf.origin) {
       r.key = key;
       r.at[0] = r.at[1] = r.at[2] = i;
-      r.tail_plus_one = i + 1;
+      r.stamp = leaf.origin + i;
       leaf.before8[i] = kNone;
       continue;
     }
-    const uint32_t tail = r.tail_plus_one - 1;
+    const uint32_t tail = r.stamp - leaf.origin;
     const uint64_t key2 = load64(input + q + 8);
     if (leaf.before8[tail] == kNone) {
       const uint64_t first2 = load64(input + list[tail] + 8);
@@ -301,9 +335,9 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
     if (q >= c.begin) {
       const uint32_t newest8 = newest_linked(list, leaf.before8, tail, q, kTrevalinShortMatchBytes);
       uint32_t answer = answer8(c, list, q, newest8, r.at, [&](uint32_t e) { return leaf.after8[e]; });
-      if (r16.tail_plus_one != 0) {
+      if (r16.stamp >= leaf.origin) {
         const uint32_t newest16 =
-            newest_linked(list, leaf.before16, r16.tail_plus_one - 1, q, kTrevalinLongMatchBytes);
+            newest_linked(list, leaf.before16, r16.stamp - leaf.origin, q, kTrevalinLongMatchBytes);
         answer = answer16(list, q, answer, newest16, r16.at, [&](uint32_t e) { return leaf.after16[e]; });
       }
       if (answer != 0) {
@@ -314,7 +348,7 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
     append16(leaf, r16, i, key, key2);
     leaf.before8[i] = tail;
     leaf.after8[tail] = i;
-    r.tail_plus_one = i + 1;
+    r.stamp = leaf.origin + i;
   }
   // The answers' lines are far apart: stored in one loop of their own, each
   // fetched a few stores ahead, rather than among the walk's loads.
@@ -466,8 +500,11 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
     finder.order[counts[match_key8_hash(load64(input + q), finder.seed) >> shift]++] = q;
   }
   std::memset(finder.answers, 0, kTrevalinAnswerBytes * size_t{end - begin});
-  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin,
-                finder.scratch_elements};
+  // The first leaf clears the tables: stamps of another run or chunk may
+  // lie in them.
+  uint32_t leaf_epoch = kLastLeafEpoch;
+  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin, finder.scratch_elements,
+                &leaf_epoch};
   uint32_t start = 0;
   for (uint32_t p = 0; p < parts; ++p) {
     if (counts[p] > start) solve(c, finder.order + start, counts[p] - start, bits);

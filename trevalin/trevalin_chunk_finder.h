@@ -53,18 +53,25 @@
 //
 // Where the time goes (4 MiB of source text, 4.2 M elements, about 200 ms):
 // the walk ~80% (the 16-byte table a third of it), the count and scatter
-// passes ~10%, clearing the tables and the encode loop the rest. A walk
+// passes ~10%, the encode loop the rest. The tables are not cleared for
+// each list: a slot is stamped with its list's number, and a stamp of an
+// earlier list reads as empty (clearing them per list, up to 448 KiB for
+// 4,096 elements, cost 2-4% on text and ~10% on random data). A walk
 // step costs the element's input line from the third-level cache (fetched
 // 16 elements ahead) and two probes in the second-level cache; a match's
 // answer, a line of its own far from the others, is stored after the walk
 // of its list, in a loop that fetches the lines ahead (stored in the walk,
-// even fetched ahead, ~5-20% slower; unfetched, 20% slower still). Fetching
-// the table slots a few elements ahead, 512 or 1,024 elements per partition
-// instead of 2,048, and 8 or 32 elements of look-ahead measured within noise.
-// Counted with a simulator on the same input, the walk runs about 150
-// instructions and 1.5 mispredicted branches per element; about half of
-// those are the exits of the two tables' probe loops (new key or not,
-// 16-byte record new or not), the rest spread over the tier and link walks.
+// even fetched ahead, ~5-20% slower; unfetched, 20% slower still). The
+// table slots of the element 4 ahead are fetched too (within noise while
+// every list cleared its tables first; 2-8% faster on text since). 512 or
+// 1,024 elements per partition instead of 2,048, and 8 or 32 elements of
+// look-ahead measured within noise.
+// Counted with a simulator on the same input, the walk ran about 150
+// instructions and 1.5 mispredicted branches per element (185 and 1.8
+// since the slot fetches and the stamps, which run faster all the same);
+// about half of the mispredictions are the exits of the two tables' probe
+// loops (new key or not, 16-byte record new or not), the rest spread over
+// the tier and link walks.
 // Not paying, measured side by side (median of 15-31 alternating runs):
 // the 8-byte links made first in a walk of their own with no branch on a
 // new key, the answer walk then reading them from arrays (2-9% slower:
@@ -72,7 +79,19 @@
 // probe loops' two exit tests folded into one, the tier pointers' first
 // two steps taken as masks, tables of 1.5 instead of 2 slots per element,
 // and fetching the answer lines 32, 64 or 128 stores ahead instead of 16
-// (within noise).
+// (within noise). Measured later, best of 7-11 alternating runs on two
+// cores with the order swapped: every element entering both tables in one
+// step of selects, new key or not, with no branch on a second occurrence
+// (9-11% slower on text, 41% on random data: probing and inserting the
+// 16-byte key of every new 8-byte key costs some 60 instructions per
+// element, more than the mispredictions it spares, and the 16-byte probe's
+// exit then mispredicts as often); the 8-byte probe's exit as one test of
+// a masked key difference, one branch in the object code (up to 6% slower;
+// the novelty then mispredicts at the next branch instead); the tier
+// picked by selects, a sixth fewer simulated mispredictions (within noise,
+// unicode 3% slower); a match's answer stored as one 4-byte read-modify-
+// write instead of a 2- and a 1-byte store (2-6% slower); 1.5 slots per
+// element once the tables were no longer cleared per list (1-6% slower).
 // On the 64 MiB files, chunks of 7.5 Mi positions walk 80 Mi elements
 // instead of the 94 Mi of 4 Mi chunks, but an element costs about 8% more
 // (the chunk's input and answers, 9.5 and 22.5 MiB, no longer fit the
