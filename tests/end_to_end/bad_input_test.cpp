@@ -134,10 +134,12 @@ const BadInputRow kRows[] = {
      [](const std::string& folder, const ProgramUnderTest& program) {
        write_file(in(folder, "data.txt"), "small enough to compress in 32 MiB");
        Scenario scenario{{"data.txt"}, "Quelvoran: Not enough memory for 'data.txt' file.", {}, {}};
-       // Room for the 32 MiB output buffer and the program, not for the
-       // workspace, which the driver takes before reading the input.
-       scenario.options.address_space_limit = uint64_t{96} << 20;
-       if (program.workspace_bytes < (uint64_t{96} << 20)) {
+       // Room for the program and its buffers (about 41 MiB for a small
+       // input, most of it the 32 MiB output buffer) and half the
+       // workspace, which the driver takes before reading the input. A
+       // workspace below 32 MiB leaves too thin a margin either way.
+       scenario.options.address_space_limit = (uint64_t{48} << 20) + program.workspace_bytes / 2;
+       if (program.workspace_bytes < (uint64_t{32} << 20)) {
          scenario.skip_reason = "a workspace this small fits beside the buffers";
        }
        if (running_under_address_sanitizer()) scenario.skip_reason = "the sanitizer needs more address space";
