@@ -30,6 +30,8 @@ constexpr uint32_t kFetchAhead = 16;
 // quarter of a list's keys repeat measured no better on random data, and
 // 8 elements ahead alike.)
 constexpr uint32_t kSlotFetchAhead = 4;
+constexpr uint32_t kSlotRing = 8;
+static_assert(kSlotRing > kSlotFetchAhead);
 // A leaf's 8-byte slots come from the hash multiplied once more: its top
 // bits, which pick the partition, are all alike within one list.
 constexpr uint64_t kSlotMultiplier = 0xD6E8FEB86659FD93ull;
@@ -245,14 +247,27 @@ Leaf leaf_for(const Chunk& c, uint32_t m) {
   return leaf;
 }
 
-// The 16-byte key's record, or the empty slot where it goes.
-inline Record16& find16(const Chunk& c, const Leaf& leaf, uint64_t key, uint64_t key2) {
-  uint32_t slot = static_cast<uint32_t>(match_key16_hash(key, key2, c.seed) >> (64 - leaf.bits));
+// Where the probes for a key start in the leaf's tables.
+inline uint32_t home8(const Chunk& c, const Leaf& leaf, uint64_t key) {
+  return static_cast<uint32_t>((match_key8_hash(key, c.seed) * kSlotMultiplier) >> (64 - leaf.bits));
+}
+
+inline uint32_t home16(const Chunk& c, const Leaf& leaf, uint64_t key, uint64_t key2) {
+  return static_cast<uint32_t>(match_key16_hash(key, key2, c.seed) >> (64 - leaf.bits));
+}
+
+// The 16-byte key's record, or the empty slot where it goes, probing from
+// slot, its home.
+inline Record16& find16_from(const Leaf& leaf, uint32_t slot, uint64_t key, uint64_t key2) {
   while (leaf.table16[slot].stamp >= leaf.origin &&
          (leaf.table16[slot].key != key || leaf.table16[slot].key2 != key2)) {
     slot = (slot + 1) & leaf.mask;
   }
   return leaf.table16[slot];
+}
+
+inline Record16& find16(const Chunk& c, const Leaf& leaf, uint64_t key, uint64_t key2) {
+  return find16_from(leaf, home16(c, leaf, key, key2), key, key2);
 }
 
 inline void append16(const Leaf& leaf, Record16& r, uint32_t i, uint64_t key, uint64_t key2) {
@@ -303,19 +318,25 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
   const Leaf leaf = leaf_for(c, m);
   uint32_t found_count = 0;
   const uint8_t* const input = c.input;
+  // The home slots of the elements fetched ahead, kept for their own probes
+  // so that each key is hashed once.
+  uint32_t homes8[kSlotRing];
+  uint32_t homes16[kSlotRing];
+  const auto fetch_homes = [&](uint32_t e) {
+    const uint32_t at = list[e];
+    const uint64_t key = load64(input + at);
+    homes8[e % kSlotRing] = home8(c, leaf, key);
+    homes16[e % kSlotRing] = home16(c, leaf, key, load64(input + at + 8));
+    __builtin_prefetch(&leaf.table8[homes8[e % kSlotRing]]);
+    __builtin_prefetch(&leaf.table16[homes16[e % kSlotRing]]);
+  };
+  for (uint32_t e = 0; e < std::min(m, kSlotFetchAhead); ++e) fetch_homes(e);
   for (uint32_t i = 0; i < m; ++i) {
     if (i + kFetchAhead < m) __builtin_prefetch(input + list[i + kFetchAhead]);
-    if (i + kSlotFetchAhead < m) {
-      const uint32_t ahead = list[i + kSlotFetchAhead];
-      const uint64_t key_ahead = load64(input + ahead);
-      const uint64_t hash8 = match_key8_hash(key_ahead, c.seed);
-      const uint64_t hash16 = match_key16_hash(key_ahead, load64(input + ahead + 8), c.seed);
-      __builtin_prefetch(&leaf.table8[static_cast<uint32_t>((hash8 * kSlotMultiplier) >> (64 - leaf.bits))]);
-      __builtin_prefetch(&leaf.table16[static_cast<uint32_t>(hash16 >> (64 - leaf.bits))]);
-    }
+    if (i + kSlotFetchAhead < m) fetch_homes(i + kSlotFetchAhead);
     const uint32_t q = list[i];
     const uint64_t key = load64(input + q);
-    uint32_t slot = static_cast<uint32_t>((match_key8_hash(key, c.seed) * kSlotMultiplier) >> (64 - leaf.bits));
+    uint32_t slot = homes8[i % kSlotRing];
     while (leaf.table8[slot].stamp >= leaf.origin && leaf.table8[slot].key != key) slot = (slot + 1) & leaf.mask;
     Record8& r = leaf.table8[slot];
     if (r.stamp < leaf.origin) {
@@ -331,7 +352,7 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
       const uint64_t first2 = load64(input + list[tail] + 8);
       append16(leaf, find16(c, leaf, key, first2), tail, key, first2);
     }
-    Record16& r16 = find16(c, leaf, key, key2);
+    Record16& r16 = find16_from(leaf, homes16[i % kSlotRing], key, key2);
     if (q >= c.begin) {
       const uint32_t newest8 = newest_linked(list, leaf.before8, tail, q, kTrevalinShortMatchBytes);
       uint32_t answer = answer8(c, list, q, newest8, r.at, [&](uint32_t e) { return leaf.after8[e]; });
