@@ -9,60 +9,84 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "driver/codec.h"
 #include "driver/progress_meter.h"
+#include "search/load_store.h"
 #include "trevalin/trevalin_format.h"
 #include "trevalin/trevalin_match.h"
 
 inline constexpr uint32_t kProgressStrideMask = 65536 - 1;
 
+// Writes literals[0, count) at output + out as runs of 31 and a last one of
+// the rest, as the literal steps between two matches leave them; returns
+// the new out. A run of 31 that a further literal follows is full and
+// counted in full_runs; the last run, even at 31, is closed by what comes
+// next and is not.
+inline uint32_t trevalin_put_literal_runs(const uint8_t* literals, uint32_t count, uint8_t* output, uint32_t out,
+                                          uint32_t& full_runs) {
+  if (count == 0) return out;
+  const uint32_t full = (count - 1) / kTrevalinMaxRunCount;
+  full_runs += full;
+  for (uint32_t r = 0; r < full; ++r) {
+    output[out] = static_cast<uint8_t>(kTrevalinMaxRunCount << kTrevalinCountShift);
+    std::memcpy(output + out + 1, literals, kTrevalinMaxRunCount);
+    out += 1 + kTrevalinMaxRunCount;
+    literals += kTrevalinMaxRunCount;
+  }
+  const uint32_t rest = count - full * kTrevalinMaxRunCount;
+  output[out] = static_cast<uint8_t>(rest << kTrevalinCountShift);
+  std::memcpy(output + out + 1, literals, rest);
+  return out + 1 + rest;
+}
+
 // find_match(input, window_base, position) -> TrevalinMatch is called at
 // strictly increasing positions, each with position + kTrevalinTailMargin <
 // input_size, so a finder that keeps an index may catch up lazily.
+//
+// The literals between two matches are gathered first and written as runs
+// in one go: a literal then costs its search and the progress test, not the
+// run's bookkeeping and a store of its own (the 1 MiB files 7-25% faster,
+// the 4 MiB ones 0-3%). The Morsquet loop measured slower in this form.
 // REQUIRES: output holds worst_case_stream_bytes(input_size) bytes.
 template <typename FindMatch>
 CodecStats trevalin_encode_loop(const uint8_t* input, uint32_t input_size, uint8_t* output, ProgressMeter& meter,
                                 FindMatch&& find_match) {
+  // Positions below it are searched: position + 17 < input_size, written
+  // so that it cannot wrap.
+  const uint32_t search_end = input_size > kTrevalinTailMargin ? input_size - kTrevalinTailMargin : 0;
   uint32_t position = 0;
   uint32_t out = 0;
-  uint32_t run_count = 0;
-  uint32_t run_header = 0;
   uint32_t full_runs = 0;
-  uint32_t window_base = 0;
   while (position < input_size) {
-    const uint32_t old_position = position;
+    const uint32_t literals_start = position;
     TrevalinMatch match{0, 0, 0};
-    if (position + kTrevalinTailMargin < input_size) match = find_match(input, window_base, position);
-
-    if (match.length != 0) {
-      if (run_count > 0) {
-        output[run_header] = static_cast<uint8_t>(run_count << kTrevalinCountShift);
-        run_count = 0;
+    for (;;) {
+      if (position < search_end) {
+        match = find_match(input, trevalin_window_base(position), position);
+        if (match.length != 0) break;
+      } else if (position >= input_size) {
+        break;
       }
-      const uint32_t token = trevalin_token_value(match.token_bytes, match.distance, match.length);
-      for (uint32_t i = 0; i < match.token_bytes; ++i) output[out++] = static_cast<uint8_t>(token >> (8 * i));
-      position += match.length;
-    } else {
-      if (run_count == 0) {
-        run_header = out++;
-      } else if (run_count == kTrevalinMaxRunCount) {
-        // Only a run that a further literal overflows counts as full; one
-        // that a match or the end closes at 31 does not.
-        output[run_header] = static_cast<uint8_t>(kTrevalinMaxRunCount << kTrevalinCountShift);
-        ++full_runs;
-        run_header = out++;
-        run_count = 0;
-      }
-      output[out++] = input[position++];
-      ++run_count;
+      // A literal step carries the position across a multiple of 65,536
+      // exactly when it lands on one.
+      if ((++position & kProgressStrideMask) == 0) meter.tick(position);
     }
-
+    out = trevalin_put_literal_runs(input + literals_start, position - literals_start, output, out, full_runs);
+    if (match.length == 0) break;
+    // A match ends at least 2 positions before the input's end (the last
+    // 17 are never searched), so items of at least 3 bytes follow its
+    // token, the last run alone a header and 2 literals, and they rewrite
+    // what one 4-byte store puts past it: no store reaches past the
+    // stream's end, and only the token's own bytes stay.
+    store32(output + out, trevalin_token_value(match.token_bytes, match.distance, match.length));
+    out += match.token_bytes;
+    const uint32_t old_position = position;
+    position += match.length;
     // A 16-byte match may step over a multiple of 65,536; the tick then
     // comes at the match's end.
     if ((position & kProgressStrideMask) < (old_position & kProgressStrideMask)) meter.tick(position);
-    if (position < input_size) window_base = trevalin_window_base(position);
   }
-  if (run_count > 0) output[run_header] = static_cast<uint8_t>(run_count << kTrevalinCountShift);
   return {out, full_runs};
 }
