@@ -82,11 +82,7 @@ inline void put_answer(const Chunk& c, uint32_t q, uint32_t v) {
   std::memcpy(c.answers + kTrevalinAnswerBytes * size_t{q - c.begin}, &v, kTrevalinAnswerBytes);
 }
 
-inline uint32_t get_answer(const Chunk& c, uint32_t q) {
-  uint32_t v = 0;
-  std::memcpy(&v, c.answers + kTrevalinAnswerBytes * size_t{q - c.begin}, kTrevalinAnswerBytes);
-  return v;
-}
+inline uint32_t get_answer(const Chunk& c, uint32_t q) { return trevalin_answer_at(c.answers, q - c.begin); }
 
 inline uint32_t tier_start(Tier tier, uint32_t base) {
   return base + (tier == kShort ? kTrevalinShortTierStart : tier == kMid ? kTrevalinMidTierStart : 0);

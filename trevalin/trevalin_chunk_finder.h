@@ -124,6 +124,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "search/load_store.h"
 #include "search/match_index.h"
 #include "trevalin/trevalin_format.h"
 #include "trevalin/trevalin_match.h"
@@ -172,6 +173,15 @@ inline constexpr uint64_t trevalin_chunk_used_bytes(uint32_t input_size) {
 }
 static_assert(trevalin_chunk_used_bytes(UINT32_MAX) <= uint64_t{64} << 20);
 
+// The answer at index i of the answers: 4 bytes loaded and cut to 3. The
+// byte after the last answer lies in the workspace still (the elements
+// follow), and a 3-byte copy into a word compiled to two narrow stores and
+// a wide load of the stack, which the store buffer cannot forward: a stall
+// at every search, a quarter of the encoder's time on random data.
+inline uint32_t trevalin_answer_at(const uint8_t* answers, size_t i) {
+  return load32(answers + kTrevalinAnswerBytes * i) & ((1u << (8 * kTrevalinAnswerBytes)) - 1);
+}
+
 struct TrevalinChunkFinder {
   uint8_t* answers;   // [x - chunk_begin] for x in [chunk_begin, chunk_end)
   uint32_t* order;    // the elements, partition by partition
@@ -203,8 +213,7 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
 inline TrevalinMatch trevalin_find_match_chunked(TrevalinChunkFinder& finder, const uint8_t* input,
                                                  uint32_t position) {
   if (position >= finder.chunk_end) trevalin_chunk_answer(finder, input, position);
-  uint32_t v = 0;
-  std::memcpy(&v, finder.answers + kTrevalinAnswerBytes * size_t{position - finder.chunk_begin}, kTrevalinAnswerBytes);
+  const uint32_t v = trevalin_answer_at(finder.answers, position - finder.chunk_begin);
   if (v == 0) return {0, 0, 0};
   return {(v & kTrevalinLongMatchBit) != 0 ? kTrevalinLongMatchBytes : kTrevalinShortMatchBytes,
           v & kTrevalinTagMask, v >> kTrevalinDistanceShift};
