@@ -79,7 +79,10 @@ struct Chunk {
 // the lines of positions without one stay clean.
 inline void put_answer(const Chunk& c, uint32_t q, uint32_t v) {
   if (v == 0) return;
-  std::memcpy(c.answers + kTrevalinAnswerBytes * size_t{q - c.begin}, &v, kTrevalinAnswerBytes);
+  // Two stores of v's bytes: a 3-byte copy went through the stack.
+  uint8_t* const at = c.answers + kTrevalinAnswerBytes * size_t{q - c.begin};
+  store16(at, static_cast<uint16_t>(v));
+  at[2] = static_cast<uint8_t>(v >> 16);
 }
 
 inline uint32_t get_answer(const Chunk& c, uint32_t q) { return trevalin_answer_at(c.answers, q - c.begin); }
