@@ -92,6 +92,24 @@
 // unicode 3% slower); a match's answer stored as one 4-byte read-modify-
 // write instead of a 2- and a 1-byte store (2-6% slower); 1.5 slots per
 // element once the tables were no longer cleared per list (1-6% slower).
+// Grouping keys by sorting instead of probing tables (the 8-byte hash is a
+// bijection, so a leaf sorted by hash and index lines up each key's
+// occurrences in order), best of 5 alternating runs, two cores with the
+// order swapped, streams identical: the leaf sorted (a radix pass on 12 bits
+// below the partition's, insertion steps) and each key walked as a list of
+// one key, its 16-byte answers found by stepping from the 8-byte answer's
+// occurrence to the first with the same next 8 bytes (a key past 8 steps an
+// element sorted by them instead): source-medium 0.91 and 0.93, unicode 0.88
+// and 0.91, dict 1.00 and 0.99, binary 0.98 and 0.99, random 1.01 and 0.99.
+// Without the 16-byte answers (streams wrong) the sorted leaf ran 1.19 and
+// 1.15 of this walk, but this walk without its 16-byte table ran 1.40 and
+// 1.30 (38 against 27 MB/s on source text): the table groups 8-byte keys
+// faster than the sort, and the 16-byte keys take 28% of the program's time.
+// For those alone, with the 8-byte table kept (3 interleaved runs): the
+// repeated keys' elements sorted by (8-byte slot, hash of the next 8 bytes,
+// index), two radix passes, 0.81 on source and 0.77 on unicode text; the
+// step from the 8-byte answer along the 8-byte links (7.7 steps a query on
+// source text) 0.78 on text, 0.83 dict, 0.90 binary, 1.04 random.
 // On the 64 MiB files, chunks of 7.5 Mi positions walk 80 Mi elements
 // instead of the 94 Mi of 4 Mi chunks, but an element costs about 8% more
 // (the chunk's input and answers, 9.5 and 22.5 MiB, no longer fit the
