@@ -116,7 +116,12 @@
 // third-level cache beside the other cores' work): the program 2-10%
 // faster, not 15%; inputs of 5-6 MB, one chunk instead of two, 20%. The
 // scatter into 8,192 partitions costs per element what it did into 4,096
-// (3.8 ns), and the walk of ~1,200 elements per partition beats ~2,400
+// (3.8 ns; and no faster with the elements gathered 8 or 16 to a partition
+// in the leaf tables and copied out a group at a time: the program at 0.94-
+// 0.96 of its speed on the 4 MiB text and binary files, 0.94 and 0.98 on
+// random data; nor with each fill point fetched for writing 8, 16 or 32
+// elements ahead: 0.79-0.94, 0.82-0.94, 1.00-1.01),
+// and the walk of ~1,200 elements per partition beats ~2,400
 // (4,096 partitions) by 4-6%; 16,384 of ~600 measured 1.009 and 0.969 of
 // the time, within noise. Not paying there: the answers of the lists
 // walked whole written over their own query elements and gathered
