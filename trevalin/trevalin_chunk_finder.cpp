@@ -30,6 +30,9 @@ constexpr uint32_t kFetchAhead = 16;
 // quarter of a list's keys repeat measured no better on random data, and
 // 8 elements ahead alike.)
 constexpr uint32_t kSlotFetchAhead = 4;
+// The scatter's fetch of a partition's next line of elements (32 and 48
+// elements on measured alike or slower).
+constexpr uint32_t kFillFetchAhead = 16;
 constexpr uint32_t kSlotRing = 8;
 static_assert(kSlotRing > kSlotFetchAhead);
 // A leaf's 8-byte slots come from the hash multiplied once more: its top
@@ -516,8 +519,15 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
   for (uint32_t p = 0; p < parts; ++p) counts[p + 1] += counts[p];
   // Scatter with counts[p] as the fill point of p: afterwards it is p's end,
   // and the one before it p's start.
+  // Each partition fills its own lines of the elements, one after another,
+  // too many streams for the hardware to fetch ahead: each store fetches
+  // the line its partition fills next (16 elements on, still in the
+  // workspace past the last one). The 4 MiB files 1-5% faster; the 64 MiB
+  // ones, with 8,192 partitions, within noise.
   for (uint32_t q = first; q < end; ++q) {
-    finder.order[counts[match_key8_hash(load64(input + q), finder.seed) >> shift]++] = q;
+    const uint32_t fill = counts[match_key8_hash(load64(input + q), finder.seed) >> shift]++;
+    __builtin_prefetch(finder.order + fill + kFillFetchAhead, 1);
+    finder.order[fill] = q;
   }
   std::memset(finder.answers, 0, kTrevalinAnswerBytes * size_t{end - begin});
   // The first leaf clears the tables: stamps of another run or chunk may

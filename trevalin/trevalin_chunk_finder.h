@@ -119,8 +119,9 @@
 // (3.8 ns; and no faster with the elements gathered 8 or 16 to a partition
 // in the leaf tables and copied out a group at a time: the program at 0.94-
 // 0.96 of its speed on the 4 MiB text and binary files, 0.94 and 0.98 on
-// random data; nor with each fill point fetched for writing 8, 16 or 32
-// elements ahead: 0.79-0.94, 0.82-0.94, 1.00-1.01),
+// random data; nor with the fill point of the element 8, 16 or 32 ahead
+// fetched for writing: 0.79-0.94, 0.82-0.94, 1.00-1.01; fetching the line
+// each partition fills next pays a little, 1-5% on the 4 MiB files),
 // and the walk of ~1,200 elements per partition beats ~2,400
 // (4,096 partitions) by 4-6%; 16,384 of ~600 measured 1.009 and 0.969 of
 // the time, within noise. Not paying there: the answers of the lists
