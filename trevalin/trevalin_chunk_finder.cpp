@@ -518,12 +518,11 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
   for (uint32_t q = first; q < end; ++q) ++counts[(match_key8_hash(load64(input + q), finder.seed) >> shift) + 1];
   for (uint32_t p = 0; p < parts; ++p) counts[p + 1] += counts[p];
   // Scatter with counts[p] as the fill point of p: afterwards it is p's end,
-  // and the one before it p's start.
-  // Each partition fills its own lines of the elements, one after another,
-  // too many streams for the hardware to fetch ahead: each store fetches
-  // the line its partition fills next (16 elements on, still in the
-  // workspace past the last one). The 4 MiB files 1-5% faster; the 64 MiB
-  // ones, with 8,192 partitions, within noise.
+  // and the one before it p's start. The partitions fill their lines of the
+  // elements side by side, too many streams for the hardware to fetch
+  // ahead, so each store fetches the line its partition fills next (past
+  // the last element, the scratch still: inside the workspace). The 4 MiB
+  // files 1-5% faster; the 64 MiB ones, with 8,192 partitions, within noise.
   for (uint32_t q = first; q < end; ++q) {
     const uint32_t fill = counts[match_key8_hash(load64(input + q), finder.seed) >> shift]++;
     __builtin_prefetch(finder.order + fill + kFillFetchAhead, 1);
