@@ -5,7 +5,8 @@
 // quelvoran-bench cache when --cache names one and holds them, else encoded
 // here, which takes minutes for a large file) and an LZ4 stream made with
 // LZ4_compress_default. Each round then times, in an order that rotates from
-// round to round so that all meet the same machine state:
+// round to round, each after one untimed decode of its own so that all meet
+// the same machine state:
 //   Trevalin checked    trevalin_decompress_limited, the product's entry
 //   Trevalin unchecked  the same loop without its checks
 //   Morsquet checked / unchecked, likewise
@@ -197,6 +198,14 @@ bool measure(const Options& options, const std::string& path) {
     for (size_t turn = 0; turn < contenders.size(); ++turn) {
       Contender& c = contenders[(turn + round) % contenders.size()];
       use_decode_path(c.path);
+      // One decode untimed first: the rotation keeps each contender's
+      // predecessor the same from round to round, and a decode that follows
+      // one of its own stream finds that stream in the cache. Each unchecked
+      // loop, timed right after its checked one, had that head start: on
+      // random-medium, decoded at memcpy speed, checked / unchecked read
+      // 0.83-0.86 without this decode and 0.93-0.96 with it, runs of the two
+      // alternating.
+      c.decode(*c.stream, output.data(), size);
       const Clock::time_point start = Clock::now();
       uint32_t length = 0;
       for (uint32_t r = 0; r < repeat; ++r) length = c.decode(*c.stream, output.data(), size);
