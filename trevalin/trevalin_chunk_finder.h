@@ -138,6 +138,20 @@
 // 15% slower than with a scratch as long as the elements (12.5 against 14.7
 // MB/s), and fetching the bytes of the element each part gives up next, to
 // overlap the swap chain's misses, measured within noise.
+// What each part of the walk costs, the finder alone on the 4 MiB Unicode
+// and source texts with parts left out (streams wrong), best of 15 runs of
+// each form alternating: the 8-byte table and links with no answers, 11-13
+// ns a position; the 8-byte answers add 7-9 ns and their stores 2-6; the
+// 16-byte table and links 9-10 ns more, and the 16-byte answers 3-4. Beside
+// LZ4_compress_HC level 9 in the same process, the 8-byte side alone, with
+// its answers, runs at 0.84-0.88 of its speed on the Unicode text and 1.2-1.3
+// on the source text; the whole finder at 0.56-0.58 and 0.86-0.87. On
+// source-large the finder without any 16-byte key runs at 0.79-0.84.
+// Also not paying: each element's position beside its key's next element in
+// one array, so that a tier pointer's step is one load where it was a load
+// of the link and then of the position it names (0.97-1.02 on the 4 MiB
+// text and binary files, 0.95 on random data, where every element now
+// stores its position once more; best of 30 alternating on two cores).
 //
 // Workspace: fixed, sized by the window and the chunk, not by the input:
 // 67,043,392 bytes (answers 22.5 MiB, elements 38 MiB, scratch 2.8 MiB).
