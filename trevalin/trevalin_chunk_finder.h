@@ -152,6 +152,13 @@
 // of the link and then of the position it names (0.97-1.02 on the 4 MiB
 // text and binary files, 0.95 on random data, where every element now
 // stores its position once more; best of 30 alternating on two cores).
+// Nor the answers kept in the walk's order: a leaf's matches in its first
+// slots, a bit per position marking them, and the encoder reading them
+// through a cursor per partition that steps past the matches it skips (the
+// lists that split kept these answers). The finder alone ran 1.04-1.14 of
+// this one, but the encoder must hash every skipped match's position to find
+// its partition: source 1.06, binary 1.03, dict 1.02, Unicode text 0.98,
+// random data 0.99 (best of 24 alternating), for 1 MiB more workspace.
 //
 // Workspace: fixed, sized by the window and the chunk, not by the input:
 // 67,043,392 bytes (answers 22.5 MiB, elements 38 MiB, scratch 2.8 MiB).
