@@ -167,7 +167,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "search/load_store.h"
 #include "search/match_index.h"
