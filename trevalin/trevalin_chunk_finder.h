@@ -114,8 +114,12 @@
 // instead of the 94 Mi of 4 Mi chunks, but an element costs about 8% more
 // (the chunk's input and answers, 9.5 and 22.5 MiB, no longer fit the
 // third-level cache beside the other cores' work): the program 2-10%
-// faster, not 15%; inputs of 5-6 MB, one chunk instead of two, 20%. The
-// scatter into 8,192 partitions costs per element what it did into 4,096
+// faster, not 15%; inputs of 5-6 MB, one chunk instead of two, 20%. On a
+// host with half that cache (16 MiB), chunks of 4 Mi, 6 Mi and 7.5 Mi
+// positions measured alike (to lz4hc 9 in the same process, two runs of the
+// three in turn: source-large 0.51-0.53 with each; binary-large 0.61-0.64
+// with 4 Mi and 7.5 Mi, 0.64-0.66 with 6 Mi). The scatter into 8,192
+// partitions costs per element what it did into 4,096
 // (3.8 ns; and no faster with the elements gathered 8 or 16 to a partition
 // in the leaf tables and copied out a group at a time: the program at 0.94-
 // 0.96 of its speed on the 4 MiB text and binary files, 0.94 and 0.98 on
