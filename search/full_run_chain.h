@@ -3,6 +3,14 @@
 // a load, a tag test and a branch on each run; the movers here step 31 bytes
 // out and 32 in with nothing else on the way, as long as full runs follow
 // and the chain's ends allow.
+//
+// Four runs moved at a time, their four headers tested together, measured on
+// a host with a 16 MiB L3 (alternating runs, the host then slow): random data
+// 5-8% faster, but binaries and source text 3-5% slower, where most chains
+// are one or two runs long and the larger mover sits in the item loop. With
+// only the runs after the fourth moved out of line, that code, a template
+// called from the AVX2 stretch, was not compiled for AVX2 and called the
+// moves run by run: random data at a quarter of the speed.
 #pragma once
 
 #include <cstdint>
