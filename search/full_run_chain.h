@@ -8,9 +8,10 @@
 // a host with a 16 MiB L3 (alternating runs, the host then slow): random data
 // 5-8% faster, but binaries and source text 3-5% slower, where most chains
 // are one or two runs long and the larger mover sits in the item loop. With
-// only the runs after the fourth moved out of line, that code, a template
-// called from the AVX2 stretch, was not compiled for AVX2 and called the
-// moves run by run: random data at a quarter of the speed.
+// only the runs after the fourth moved out of line (the decode loop's
+// positions passed and returned by value: by reference they left the loop's
+// registers, and every file decoded 15-45% slower), random data decoded 2-5%
+// faster and Trevalin's binaries alike, but Morsquet's binaries 3-5% slower.
 #pragma once
 
 #include <cstdint>
