@@ -1,9 +1,10 @@
 // The AVX2 path's mover for chains of full runs: each run's block is one
 // 32-byte load and store, where the portable mover's four 8-byte moves
 // become two 16-byte ones. On incompressible data that is about memcpy's
-// speed, against about 0.8 of it (on a host with a 16 MiB L3, about 0.8 of
-// memcpy's speed all the same). Include only from files whose callers run
-// after the processor reported AVX2, BMI1 and BMI2 (decode_path_available).
+// speed where the portable mover reaches about 0.8 of it; on a host with a
+// 16 MiB L3 this one too reached only about 0.8. Include only from files
+// whose callers run after the processor reported AVX2, BMI1 and BMI2
+// (decode_path_available).
 #pragma once
 
 #include "search/decode_path.h"
