@@ -11,7 +11,7 @@
 // only the runs after the fourth moved out of line (the decode loop's
 // positions passed and returned by value: by reference they left the loop's
 // registers, and every file decoded 15-45% slower), random data decoded 2-5%
-// faster and Trevalin's binaries alike, but Morsquet's binaries 3-5% slower.
+// faster and Trevalin's binaries alike, but Morsquet's binaries 2-5% slower.
 #pragma once
 
 #include <cstdint>
