@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 
 namespace {
 

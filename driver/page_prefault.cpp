@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 
 namespace {
 

@@ -26,3 +26,7 @@ void ProgressMeter::finish() {
   if (console == nullptr) return;
   std::fprintf(console, "%s; Each rotation means 64KB are encoded; Done %d%%\n", kSpinner[spinner_index], 100);
 }
+
+ProgressCallback progress_callback(ProgressMeter& meter) {
+  return {[](void* context, uint32_t position) { static_cast<ProgressMeter*>(context)->tick(position); }, &meter};
+}

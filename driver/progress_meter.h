@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/progress.h"
+
 struct ProgressMeter {
   // console is where the lines go: stdout in the programs, a memory stream
   // in tests that compare what two encoders reported, nowhere when null (the
@@ -22,3 +24,6 @@ struct ProgressMeter {
   uint32_t spinner_index;
   std::FILE* console;
 };
+
+// The callback an encoder reports to, ticking meter.
+ProgressCallback progress_callback(ProgressMeter& meter);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "driver/file_naming.h"
 #include "driver/huge_page_memory.h"
 #include "driver/input_file.h"
@@ -77,7 +77,7 @@ CodecRun compress_and_report(const Codec& codec, const uint8_t* input_buffer, ui
   }
   run.clock_start = wait_for_clock_tick();
   const CodecStats stats =
-      codec.compress(input_buffer, input_size, output_buffer, workspace, meter, WorkspaceContents::kAllZero);
+      codec.compress(input_buffer, input_size, output_buffer, workspace, progress_callback(meter), WorkspaceContents::kAllZero);
   run.bytes_produced = stats.bytes_written;
   // The closing lines fall inside the timed interval, as they always have.
   meter.finish();

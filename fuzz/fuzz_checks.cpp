@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "search/decode_path.h"
-#include "driver/buffer_layout.h"
+#include "decode/decode_path.h"
+#include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "fuzz/fuzz_failure.h"
 #include "fuzz/guarded_area.h"
@@ -107,7 +107,7 @@ void round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
   static std::vector<uint8_t> workspace;
   if (workspace.size() < codec.workspace_bytes) workspace.resize(codec.workspace_bytes);
   ProgressMeter meter(input_size, discarding_console());
-  const CodecStats stats = codec.compress(input, input_size, stream, workspace.data(), meter, WorkspaceContents::kAny);
+  const CodecStats stats = codec.compress(input, input_size, stream, workspace.data(), progress_callback(meter), WorkspaceContents::kAny);
   if (stats.bytes_written > worst_case) {
     fail(codec.name, "%u input bytes gave a stream of %u bytes, over the worst case %zu", input_size,
          stats.bytes_written, worst_case);

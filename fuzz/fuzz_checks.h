@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/codec.h"
+#include "common/codec.h"
 #include "fuzz/model_stream.h"
 
 using LimitedDecompressFunction = uint32_t (*)(const uint8_t* input_buffer, uint32_t input_size,

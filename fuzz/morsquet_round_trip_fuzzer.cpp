@@ -3,6 +3,7 @@
 #include "fuzz/fuzz_target.h"
 #include "fuzz/morsquet_model.h"
 #include "morsquet/morsquet.h"
+#include "morsquet/morsquet_workspace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr FuzzedCodec kCodec = {"Morsquet", morsquet_compress, morsquet_decompress_limited,

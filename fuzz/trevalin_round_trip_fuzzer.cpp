@@ -3,6 +3,7 @@
 #include "fuzz/fuzz_target.h"
 #include "fuzz/trevalin_model.h"
 #include "trevalin/trevalin.h"
+#include "trevalin/trevalin_workspace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr FuzzedCodec kCodec = {"Trevalin", trevalin_compress, trevalin_decompress_limited,

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/buffer_layout.h"
-#include "driver/progress_meter.h"
+#include "common/buffer_layout.h"
 #include "quelvoran/quelvoran.h"
 
 namespace quelvoran {
@@ -31,10 +30,9 @@ size_t compress_into(const Codec& codec, const void* src, size_t src_size, void*
   if (allocated_bytes != 0 && memory == nullptr) return error_result(Error::kOutOfMemory);
   uint8_t* const encoder_workspace = workspace == nullptr ? memory : static_cast<uint8_t*>(workspace);
   uint8_t* const stream = direct ? static_cast<uint8_t*>(dst) : memory + workspace_bytes;
-  ProgressMeter silent(input_size, nullptr);
   const WorkspaceContents contents = workspace == nullptr ? WorkspaceContents::kAllZero : WorkspaceContents::kAny;
   const uint32_t stream_bytes =
-      codec.compress(input, input_size, stream, encoder_workspace, silent, contents).bytes_written;
+      codec.compress(input, input_size, stream, encoder_workspace, kNoProgress, contents).bytes_written;
   const bool fits = stream_bytes <= dst_capacity;
   if (fits && !direct) std::memcpy(dst, stream, stream_bytes);
   std::free(memory);

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "driver/codec.h"
+#include "common/codec.h"
 
 namespace quelvoran {
 

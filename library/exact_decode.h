@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "quelvoran/quelvoran.h"
-#include "search/load_store.h"
+#include "common/load_store.h"
 
 namespace quelvoran {
 

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/codec.h"
-#include "morsquet/morsquet_index_finder.h"
+#include "common/codec.h"
 
 // Decodes a whole stream into output_buffer; returns the decoded length or
 // kDamagedStream. REQUIRES: the buffer layout of DecompressFunction.
@@ -22,7 +21,7 @@ uint32_t morsquet_decompress_limited(const uint8_t* input_buffer, uint32_t input
 // CompressFunction and input_size <= kMaxCompressInputBytes.
 // workspace: kMorsquetWorkspaceBytes bytes.
 CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
-                             uint8_t* workspace, ProgressMeter& meter,
+                             uint8_t* workspace, ProgressCallback progress,
                              WorkspaceContents contents = WorkspaceContents::kAny);
 
 // The decoded sizes of the items that start in the stream, added up from
@@ -33,5 +32,6 @@ uint64_t morsquet_decoded_length(const uint8_t* input_buffer, uint32_t input_siz
 // literal run yields less than one byte per byte.
 inline constexpr uint32_t kMorsquetMostDecodedPerStreamByte = 4;
 
-inline constexpr Codec kMorsquetCodec = {"Morsquet", morsquet_compress, morsquet_decompress, false,
-                                         morsquet_decoded_length, kMorsquetWorkspaceBytes};
+// The program's descriptor: banner name, encoder, decoder, and the
+// encoder's workspace (morsquet/morsquet_workspace.h).
+extern const Codec kMorsquetCodec;

@@ -16,7 +16,7 @@
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
 
-#include "search/full_run_chain_avx2.h"
+#include "decode/full_run_chain_avx2.h"
 
 namespace {
 

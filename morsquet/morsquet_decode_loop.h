@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-#include "search/decode_path.h"
-#include "search/full_run_chain.h"
-#include "search/stretch_plan.h"
-#include "driver/buffer_layout.h"
-#include "driver/codec.h"
+#include "decode/decode_path.h"
+#include "decode/full_run_chain.h"
+#include "decode/stretch_plan.h"
+#include "common/buffer_layout.h"
+#include "common/codec.h"
 #include "morsquet/morsquet.h"
 #include "morsquet/morsquet_format.h"
-#include "search/load_store.h"
+#include "common/load_store.h"
 
 // Worst-case reach of one item past the stream's end and the decoded end.
 // Read: a run header sits at in <= input_size - 1 and its block copy reads

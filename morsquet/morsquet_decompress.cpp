@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "morsquet/morsquet.h"
 #include "morsquet/morsquet_decode_loop.h"
 

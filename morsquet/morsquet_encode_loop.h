@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "driver/codec.h"
-#include "driver/progress_meter.h"
+#include "common/codec.h"
+#include "common/progress.h"
 #include "morsquet/morsquet_format.h"
 #include "morsquet/morsquet_match_finder.h"
-#include "search/load_store.h"
+#include "common/load_store.h"
 
 // One greedy left-to-right pass. At each position where position + 9 <
 // input_size it calls find_match(input, window_base, position), which returns
@@ -16,7 +16,7 @@
 // in increasing position order. A match emits its 2-byte distance and skips 8
 // bytes; anything else appends the byte to the open literal run, whose header
 // byte is reserved when the run opens and filled when it closes.
-// meter.tick(position) follows every step that carried position across a
+// report_progress(progress, position) follows every step that carried position across a
 // multiple of 65,536. Writes at most input_size + ceil(input_size / 31) bytes.
 //
 // The literals between two matches gathered and written as runs in one go,
@@ -26,7 +26,7 @@
 // inlined catch-up is the bulk of this loop, and its code took the change
 // worse than the stores it spared.
 template <typename FindMatch>
-CodecStats morsquet_encode_loop(const uint8_t* input, uint32_t input_size, uint8_t* output, ProgressMeter& meter,
+CodecStats morsquet_encode_loop(const uint8_t* input, uint32_t input_size, uint8_t* output, ProgressCallback progress,
                                 FindMatch&& find_match) {
   uint32_t position = 0;
   uint32_t out = 0;
@@ -59,7 +59,7 @@ CodecStats morsquet_encode_loop(const uint8_t* input, uint32_t input_size, uint8
       ++run_count;
     }
     // 65,536 is a power of two, so the low 16 bits are the position mod 65,536.
-    if ((position & 0xFFFFu) < (old_position & 0xFFFFu)) meter.tick(position);
+    if ((position & 0xFFFFu) < (old_position & 0xFFFFu)) report_progress(progress, position);
   }
   if (run_count > 0) output[run_header] = static_cast<uint8_t>(run_count << kMorsquetCountShift);
   return CodecStats{out, 0};

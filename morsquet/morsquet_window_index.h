@@ -179,9 +179,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/codec.h"
-#include "search/load_store.h"
-#include "search/match_index.h"
+#include "common/codec.h"
+#include "common/load_store.h"
+#include "common/match_index.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -22,7 +22,7 @@
 
 #include <cstring>
 
-#include "search/load_store.h"
+#include "common/load_store.h"
 
 uint32_t bigram_search(const uint8_t* haystack, uint32_t haystack_length,
                        const uint8_t* needle, uint32_t n) {

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/codec.h"
-#include "trevalin/trevalin_workspace.h"
+#include "common/codec.h"
 
 // Decodes a whole stream into output_buffer; returns the decoded length or
 // kDamagedStream. REQUIRES: the buffer layout of DecompressFunction.
@@ -24,7 +23,7 @@ uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input
 // CompressFunction and input_size <= kMaxCompressInputBytes.
 // workspace: kTrevalinWorkspaceBytes bytes.
 CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
-                             uint8_t* workspace, ProgressMeter& meter,
+                             uint8_t* workspace, ProgressCallback progress,
                              WorkspaceContents contents = WorkspaceContents::kAny);
 
 // The decoded sizes of the items that start in the stream, added up from
@@ -35,6 +34,6 @@ uint64_t trevalin_decoded_length(const uint8_t* input_buffer, uint32_t input_siz
 // literal run yields less than one byte per byte.
 inline constexpr uint32_t kTrevalinMostDecodedPerStreamByte = 16;
 
-inline constexpr Codec kTrevalinCodec = {"Trevalin", trevalin_compress, trevalin_decompress, true,
-                                         trevalin_decoded_length, kTrevalinWorkspaceBytes,
-                                         trevalin_workspace_used_bytes};
+// The program's descriptor: banner name, encoder, decoder, and the
+// encoder's workspace (trevalin/trevalin_workspace.h).
+extern const Codec kTrevalinCodec;

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "search/load_store.h"
-#include "search/match_index.h"
+#include "common/load_store.h"
+#include "common/match_index.h"
 
 namespace {
 

@@ -172,8 +172,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "search/load_store.h"
-#include "search/match_index.h"
+#include "common/load_store.h"
+#include "common/match_index.h"
 #include "trevalin/trevalin_format.h"
 #include "trevalin/trevalin_match.h"
 

@@ -18,12 +18,12 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "search/decode_path.h"
-#include "search/full_run_chain.h"
-#include "search/stretch_plan.h"
-#include "driver/buffer_layout.h"
-#include "driver/codec.h"
-#include "search/load_store.h"
+#include "decode/decode_path.h"
+#include "decode/full_run_chain.h"
+#include "decode/stretch_plan.h"
+#include "common/buffer_layout.h"
+#include "common/codec.h"
+#include "common/load_store.h"
 #include "trevalin/trevalin.h"
 #include "trevalin/trevalin_format.h"
 

@@ -1,6 +1,6 @@
 #include "trevalin/trevalin.h"
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "trevalin/trevalin_decode_loop.h"
 
 uint32_t trevalin_decompress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer) {

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/codec.h"
-#include "driver/progress_meter.h"
-#include "search/load_store.h"
+#include "common/codec.h"
+#include "common/progress.h"
+#include "common/load_store.h"
 #include "trevalin/trevalin_format.h"
 #include "trevalin/trevalin_match.h"
 
@@ -51,7 +51,7 @@ inline uint32_t trevalin_put_literal_runs(const uint8_t* literals, uint32_t coun
 // the 4 MiB ones 0-3%). The Morsquet loop measured slower in this form.
 // REQUIRES: output holds worst_case_stream_bytes(input_size) bytes.
 template <typename FindMatch>
-CodecStats trevalin_encode_loop(const uint8_t* input, uint32_t input_size, uint8_t* output, ProgressMeter& meter,
+CodecStats trevalin_encode_loop(const uint8_t* input, uint32_t input_size, uint8_t* output, ProgressCallback progress,
                                 FindMatch&& find_match) {
   // Positions below it are searched: position + 17 < input_size, written
   // so that it cannot wrap.
@@ -71,7 +71,7 @@ CodecStats trevalin_encode_loop(const uint8_t* input, uint32_t input_size, uint8
       }
       // A literal step carries the position across a multiple of 65,536
       // exactly when it lands on one.
-      if ((++position & kProgressStrideMask) == 0) meter.tick(position);
+      if ((++position & kProgressStrideMask) == 0) report_progress(progress, position);
     }
     out = trevalin_put_literal_runs(input + literals_start, position - literals_start, output, out, full_runs);
     if (match.length == 0) break;
@@ -86,7 +86,7 @@ CodecStats trevalin_encode_loop(const uint8_t* input, uint32_t input_size, uint8
     position += match.length;
     // A 16-byte match may step over a multiple of 65,536; the tick then
     // comes at the match's end.
-    if ((position & kProgressStrideMask) < (old_position & kProgressStrideMask)) meter.tick(position);
+    if ((position & kProgressStrideMask) < (old_position & kProgressStrideMask)) report_progress(progress, position);
   }
   return {out, full_runs};
 }

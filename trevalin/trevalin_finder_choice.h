@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driver/codec.h"
+#include "common/codec.h"
 #include "trevalin/trevalin_chunk_finder.h"
 #include "trevalin/trevalin_first_occurrence_finder.h"
 #include "trevalin/trevalin_match.h"

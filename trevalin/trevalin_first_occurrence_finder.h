@@ -49,9 +49,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "driver/codec.h"
-#include "search/load_store.h"
-#include "search/match_index.h"
+#include "common/codec.h"
+#include "common/load_store.h"
+#include "common/match_index.h"
 #include "trevalin/trevalin_format.h"
 #include "trevalin/trevalin_match.h"
 #include "trevalin/trevalin_novelty.h"

@@ -37,8 +37,8 @@
 
 #include "bench/harness/byte_buffer.h"
 #include "bench/harness/stream_cache.h"
-#include "search/decode_path.h"
-#include "driver/buffer_layout.h"
+#include "decode/decode_path.h"
+#include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
 #include "morsquet/morsquet_decode_loop.h"
@@ -99,7 +99,7 @@ Stream codec_stream(const Options& options, const std::string& path, const ByteB
   ProgressMeter meter(size, discard != nullptr ? discard : stderr);
   std::vector<uint8_t> workspace(codec.workspace_bytes);
   const CodecStats stats =
-      codec.compress(input.data(), size, stream.data(), workspace.data(), meter, WorkspaceContents::kAny);
+      codec.compress(input.data(), size, stream.data(), workspace.data(), progress_callback(meter), WorkspaceContents::kAny);
   if (discard != nullptr) std::fclose(discard);
   return {std::move(stream), stats.bytes_written};
 }

@@ -31,15 +31,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet_encode_loop.h"
 #include "morsquet/morsquet_index_finder.h"
-#include "morsquet/morsquet_match_finder.h"
+#include "reference/morsquet_literal_match_finder.h"
 #include "trevalin/trevalin_encode_loop.h"
 #include "trevalin/trevalin_finder_choice.h"
 #include "trevalin/trevalin_workspace.h"
-#include "trevalin/trevalin_literal_finder.h"
+#include "reference/trevalin_literal_finder.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ Run run_encoder(const Bytes& input, uint32_t input_size, Stretch stretch, Encode
   std::FILE* console = open_memstream(&text, &size);
   if (console == nullptr) std::abort();
   ProgressMeter meter(input_size, console);
-  const CodecStats stats = encode_loop(input.data(), input_size, output.data(), meter, run.stretch);
+  const CodecStats stats = encode_loop(input.data(), input_size, output.data(), progress_callback(meter), run.stretch);
   if (run.stretch.started && !run.stretch.ended) {
     run.stretch.ended = true;
     run.stretch.end = input_size;
@@ -144,32 +144,32 @@ Run run_encoder(const Bytes& input, uint32_t input_size, Stretch stretch, Encode
 
 Run trevalin_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool literal) {
   return run_encoder(input, input_size, stretch,
-                     [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s) {
+                     [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressCallback progress, Stretch& s) {
                        static Bytes workspace(kTrevalinWorkspaceBytes);
                        // The finder trevalin_compress picks for the input's size.
                        return trevalin_with_finder(workspace.data(), size, WorkspaceContents::kAny, [&](auto&& fast) {
                          if (literal) {
-                           return trevalin_encode_loop(in, size, out, meter,
+                           return trevalin_encode_loop(in, size, out, progress,
                                                        stretch_finder(s, trevalin_find_match_literal, fast));
                          }
-                         return trevalin_encode_loop(in, size, out, meter, stretch_finder(s, fast, fast));
+                         return trevalin_encode_loop(in, size, out, progress, stretch_finder(s, fast, fast));
                        });
                      });
 }
 
 Run morsquet_run(const Bytes& input, uint32_t input_size, Stretch stretch, bool literal) {
   return run_encoder(input, input_size, stretch,
-                     [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressMeter& meter, Stretch& s) {
+                     [literal](const uint8_t* in, uint32_t size, uint8_t* out, ProgressCallback progress, Stretch& s) {
                        static Bytes workspace(kMorsquetWorkspaceBytes);
                        MorsquetIndexFinder finder = morsquet_index_finder_start(workspace.data(), in, size);
                        auto fast = [&finder](const uint8_t* input_bytes, uint32_t window_base, uint32_t position) {
                          return morsquet_find_match_indexed(finder, input_bytes, window_base, position);
                        };
                        if (literal) {
-                         return morsquet_encode_loop(in, size, out, meter,
+                         return morsquet_encode_loop(in, size, out, progress,
                                                      stretch_finder(s, morsquet_find_match_literal, fast));
                        }
-                       return morsquet_encode_loop(in, size, out, meter, stretch_finder(s, fast, fast));
+                       return morsquet_encode_loop(in, size, out, progress, stretch_finder(s, fast, fast));
                      });
 }
 

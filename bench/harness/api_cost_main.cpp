@@ -22,8 +22,8 @@
 #include "bench/harness/input_files.h"
 #include "bench/harness/stopwatch.h"
 #include "bench/harness/stream_cache.h"
-#include "driver/buffer_layout.h"
-#include "driver/codec.h"
+#include "common/buffer_layout.h"
+#include "common/codec.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
 #include "quelvoran/quelvoran.h"
@@ -84,10 +84,9 @@ ByteBuffer obtain_stream(const CostedCodec& codec, const std::string& label, con
   }
   std::fprintf(stderr, "  %s / %s: encoding %u bytes ...\n", label.c_str(), codec.name, file_bytes);
   ByteBuffer encoded = allocate_buffer(compress_output_capacity(file_bytes));
-  ProgressMeter silent(file_bytes, nullptr);
   const double start = seconds_now();
   const ByteBuffer workspace = allocate_buffer(codec.product->workspace_bytes);
-  stream_bytes = codec.product->compress(file.data(), file_bytes, encoded.data(), workspace.data(), silent,
+  stream_bytes = codec.product->compress(file.data(), file_bytes, encoded.data(), workspace.data(), kNoProgress,
                                          WorkspaceContents::kAny).bytes_written;
   const double seconds = seconds_now() - start;
   ByteBuffer stream = allocate_buffer(uint64_t{stream_bytes} + kSlackBytes);

@@ -9,7 +9,7 @@
 #include "bench/harness/child_encode.h"
 #include "bench/harness/stopwatch.h"
 #include "bench/harness/stream_cache.h"
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/buffer_layout.h"
-#include "driver/codec.h"
+#include "common/buffer_layout.h"
+#include "common/codec.h"
 #include "driver/huge_page_memory.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
@@ -44,7 +44,7 @@ uint64_t quelvoran_compress(const uint8_t* input, uint64_t input_size, uint8_t* 
                             std::FILE* progress) {
   ProgressMeter meter(static_cast<uint32_t>(input_size), progress);
   const CodecStats stats =
-      kCodec.compress(input, static_cast<uint32_t>(input_size), output, quelvoran_workspace<kCodec>(), meter,
+      kCodec.compress(input, static_cast<uint32_t>(input_size), output, quelvoran_workspace<kCodec>(), progress_callback(meter),
                       WorkspaceContents::kAllZero);
   return stats.bytes_written;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 
 std::optional<ByteBuffer> read_input_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "driver/output_file.h"
 
 namespace {

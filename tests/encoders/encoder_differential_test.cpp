@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "morsquet/morsquet.h"
-#include "morsquet/morsquet_compress_literal.h"
+#include "reference/morsquet_compress_literal.h"
 #include "tests/encoders/encoder_inputs.h"
 #include "tests/encoders/encoder_runs.h"
 #include "trevalin/trevalin.h"
-#include "trevalin/trevalin_compress_literal.h"
+#include "reference/trevalin_compress_literal.h"
 
 namespace {
 

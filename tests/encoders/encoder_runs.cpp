@@ -4,12 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
+#include "morsquet/morsquet_workspace.h"
 #include "tests/support/codec_workspace.h"
 #include "tests/support/guarded_buffer.h"
 #include "trevalin/trevalin.h"
+#include "trevalin/trevalin_workspace.h"
 #include "tests/support/memory_console.h"
 
 EncoderRun run_encoder(CompressFunction compress, const Bytes& input) {
@@ -20,7 +22,7 @@ EncoderRun run_encoder(CompressFunction compress, const Bytes& input) {
   MemoryConsole console = memory_console_open();
   ProgressMeter meter(size, console.file);
   const CodecStats stats = compress(in.buffer.data, size, out.buffer.data,
-                                    shared_codec_workspace(std::max(kTrevalinWorkspaceBytes, kMorsquetWorkspaceBytes)), meter,
+                                    shared_codec_workspace(std::max(kTrevalinWorkspaceBytes, kMorsquetWorkspaceBytes)), progress_callback(meter),
                                     WorkspaceContents::kAny);
   meter.finish();
   return {Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), stats.full_literal_runs,

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "morsquet/morsquet_index_finder.h"
-#include "morsquet/morsquet_match_finder.h"
+#include "reference/morsquet_literal_match_finder.h"
 #include "tests/encoders/encoder_inputs.h"
 #include "tests/support/codec_workspace.h"
 

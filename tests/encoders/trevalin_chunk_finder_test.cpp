@@ -19,18 +19,18 @@
 #include "tests/encoders/trevalin_match_text.h"
 #include "tests/support/codec_workspace.h"
 #include "trevalin/trevalin_chunk_finder.h"
-#include "trevalin/trevalin_compress_literal.h"
+#include "reference/trevalin_compress_literal.h"
 #include "trevalin/trevalin_encode_loop.h"
-#include "trevalin/trevalin_literal_finder.h"
+#include "reference/trevalin_literal_finder.h"
 #include "trevalin/trevalin_workspace.h"
 
 namespace {
 
 template <uint32_t kChunk, uint32_t kScratch = kTrevalinChunkScratchElements>
 CodecStats chunk_compress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
-                          uint8_t* workspace, ProgressMeter& meter, WorkspaceContents) {
+                          uint8_t* workspace, ProgressCallback progress, WorkspaceContents) {
   TrevalinChunkFinder finder = trevalin_chunk_finder_start(workspace, input_size, kChunk, kScratch);
-  return trevalin_encode_loop(input_buffer, input_size, output_buffer, meter,
+  return trevalin_encode_loop(input_buffer, input_size, output_buffer, progress,
                               [&finder](const uint8_t* input, uint32_t, uint32_t position) {
                                 return trevalin_find_match_chunked(finder, input, position);
                               });

@@ -16,7 +16,7 @@
 #include "tests/support/codec_workspace.h"
 #include "trevalin/trevalin_chunk_finder.h"
 #include "trevalin/trevalin_workspace.h"
-#include "trevalin/trevalin_literal_finder.h"
+#include "reference/trevalin_literal_finder.h"
 
 namespace {
 

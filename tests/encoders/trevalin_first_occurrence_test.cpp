@@ -14,7 +14,7 @@
 #include "tests/encoders/trevalin_match_text.h"
 #include "tests/support/codec_workspace.h"
 #include "trevalin/trevalin_first_occurrence_finder.h"
-#include "trevalin/trevalin_literal_finder.h"
+#include "reference/trevalin_literal_finder.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/encoders/encoder_runs.h"
 #include "tests/support/trevalin_stream_walk.h"
 #include "trevalin/trevalin.h"
-#include "trevalin/trevalin_compress_literal.h"
+#include "reference/trevalin_compress_literal.h"
 #include "trevalin/trevalin_first_occurrence_finder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "driver/huge_page_memory.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
@@ -33,7 +33,7 @@ Bytes encode(const Codec& codec, const Bytes& input, uint8_t* workspace, Workspa
   Bytes stream(compress_output_capacity(size));
   std::FILE* quiet = std::fopen("/dev/null", "w");
   ProgressMeter meter(size, quiet);
-  const CodecStats stats = codec.compress(padded.data(), size, stream.data(), workspace, meter, contents);
+  const CodecStats stats = codec.compress(padded.data(), size, stream.data(), workspace, progress_callback(meter), contents);
   std::fclose(quiet);
   stream.resize(stats.bytes_written);
   return stream;

@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "morsquet/morsquet.h"
+#include "morsquet/morsquet_workspace.h"
 #include "trevalin/trevalin.h"
+#include "trevalin/trevalin_workspace.h"
 
 namespace {
 

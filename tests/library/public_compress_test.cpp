@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
 #include "quelvoran/quelvoran.h"
@@ -51,7 +51,7 @@ Bytes product_stream(const Codec& codec, const Bytes& input) {
   ProgressMeter meter(static_cast<uint32_t>(input.size()), quiet);
   std::vector<uint8_t> workspace(codec.workspace_bytes);
   const CodecStats stats =
-      codec.compress(padded.data(), static_cast<uint32_t>(input.size()), stream.data(), workspace.data(), meter,
+      codec.compress(padded.data(), static_cast<uint32_t>(input.size()), stream.data(), workspace.data(), progress_callback(meter),
                      WorkspaceContents::kAny);
   std::fclose(quiet);
   stream.resize(stats.bytes_written);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/codec.h"
+#include "common/codec.h"
 #include "tests/morsquet/morsquet_test_codec.h"
 #include "tests/support/decode_paths.h"
 #include "tests/support/stream_builders.h"

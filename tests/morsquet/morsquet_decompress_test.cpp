@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/codec.h"
+#include "common/codec.h"
 #include "morsquet/morsquet.h"
 #include "tests/morsquet/morsquet_test_codec.h"
 #include "tests/support/stream_builders.h"

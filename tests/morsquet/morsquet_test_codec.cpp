@@ -4,10 +4,11 @@
 
 #include <cstring>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
-#include "morsquet/morsquet_compress_literal.h"
+#include "morsquet/morsquet_workspace.h"
+#include "reference/morsquet_compress_literal.h"
 #include "morsquet/morsquet_decode_loop.h"
 #include "tests/support/codec_workspace.h"
 #include "tests/support/guarded_buffer.h"
@@ -52,7 +53,7 @@ Encoded encode_with(CompressFunction compress, const Bytes& input) {
   ScopedGuardedBuffer out(guarded_buffer_create(worst_case_stream_bytes(size)));
   MemoryConsole console = memory_console_open();
   ProgressMeter meter(size, console.file);
-  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, shared_codec_workspace(kMorsquetWorkspaceBytes), meter,
+  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, shared_codec_workspace(kMorsquetWorkspaceBytes), progress_callback(meter),
                                     WorkspaceContents::kAny);
   meter.finish();
   return {Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), memory_console_close(console)};

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "search/decode_path.h"
+#include "decode/decode_path.h"
 
 std::vector<DecodePath> runnable_decode_paths();
 

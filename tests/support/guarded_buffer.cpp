@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 
 GuardedBuffer guarded_buffer_create(size_t size, uint8_t fill) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));

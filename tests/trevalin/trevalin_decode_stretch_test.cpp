@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "tests/support/decode_paths.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/stream_builders.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/trevalin/trevalin_guarded_codec.h"
 #include "tests/support/stream_builders.h"

@@ -9,7 +9,7 @@
 
 #include "tests/trevalin/trevalin_guarded_codec.h"
 #include "trevalin/trevalin.h"
-#include "trevalin/trevalin_compress_literal.h"
+#include "reference/trevalin_compress_literal.h"
 
 inline void PrintTo(const NamedEncoder& encoder, std::ostream* os) { *os << encoder.name; }
 

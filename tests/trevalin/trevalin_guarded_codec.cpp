@@ -2,12 +2,13 @@
 
 #include <cstring>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "tests/support/codec_workspace.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/memory_console.h"
 #include "trevalin/trevalin.h"
+#include "trevalin/trevalin_workspace.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ Encoded encode_guarded(const Bytes& input, CompressFunction compress) {
   ScopedGuardedBuffer out(guarded_buffer_create(worst_case_stream_bytes(size), kOutputFill));
   MemoryConsole console = memory_console_open();
   ProgressMeter meter(size, console.file);
-  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, shared_codec_workspace(kTrevalinWorkspaceBytes), meter,
+  const CodecStats stats = compress(in.buffer.data, size, out.buffer.data, shared_codec_workspace(kTrevalinWorkspaceBytes), progress_callback(meter),
                                     WorkspaceContents::kAny);
   Encoded encoded{Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), stats.full_literal_runs, ""};
   encoded.console = memory_console_close(console);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/codec.h"
+#include "common/codec.h"
 #include "tests/support/stream_builders.h"
 
 struct Encoded {

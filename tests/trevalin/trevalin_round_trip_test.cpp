@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "tests/support/stream_builders.h"
 #include "tests/support/trevalin_stream_walk.h"
 #include "tests/trevalin/trevalin_encoders.h"

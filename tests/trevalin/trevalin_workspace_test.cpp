@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/buffer_layout.h"
+#include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/memory_console.h"
 #include "tests/trevalin/trevalin_guarded_codec.h"
 #include "trevalin/trevalin.h"
+#include "trevalin/trevalin_workspace.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(TrevalinWorkspace, AnEncodeStaysInsideTheUsedPrefix) {
     ScopedGuardedBuffer workspace(guarded_buffer_create(used, 0xA5));
     MemoryConsole console = memory_console_open();
     ProgressMeter meter(size, console.file);
-    const CodecStats stats = trevalin_compress(in.buffer.data, size, out.buffer.data, workspace.buffer.data, meter);
+    const CodecStats stats = trevalin_compress(in.buffer.data, size, out.buffer.data, workspace.buffer.data, progress_callback(meter));
     memory_console_close(console);
     const Decoded decoded = decode_guarded(Bytes(out.buffer.data, out.buffer.data + stats.bytes_written), size);
     EXPECT_EQ(decoded.bytes, input);

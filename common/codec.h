@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct ProgressMeter;
+#include "common/progress.h"
 
 // What an encoder returns. full_literal_runs is meaningful only for codecs
 // whose Codec::reports_full_runs is true.
@@ -31,7 +31,7 @@ enum class WorkspaceContents : uint8_t {
 // workspace holds the codec's Codec::workspace_bytes, the encoder's scratch,
 // so that it allocates nothing itself, with the contents given.
 using CompressFunction = CodecStats (*)(const uint8_t* input_buffer, uint32_t input_size,
-                                        uint8_t* output_buffer, uint8_t* workspace, ProgressMeter& meter,
+                                        uint8_t* output_buffer, uint8_t* workspace, ProgressCallback progress,
                                         WorkspaceContents contents);
 
 // REQUIRES: input_buffer holds input_size bytes followed by kSlackBytes of

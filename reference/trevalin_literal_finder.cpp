@@ -1,7 +1,7 @@
-#include "trevalin/trevalin_literal_finder.h"
+#include "reference/trevalin_literal_finder.h"
 
 #include "search/bigram_search.h"
-#include "search/load_store.h"
+#include "common/load_store.h"
 #include "trevalin/trevalin_format.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "search/decode_path.h"
+#include "decode/decode_path.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "search/full_run_chain.h"
+#include "decode/full_run_chain.h"
 
 struct StretchLimits {
   // Output an item may write from its start: the largest block.

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "search/load_store.h"
+#include "common/load_store.h"
 
 // Workspace layout: each part on a cache line.
 inline constexpr size_t kMatchIndexAlign = 64;

@@ -1,4 +1,4 @@
-#include "morsquet/morsquet_match_finder.h"
+#include "reference/morsquet_literal_match_finder.h"
 
 #include "search/bigram_search.h"
 

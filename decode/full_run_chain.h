@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
-#include "driver/buffer_layout.h"
-#include "search/load_store.h"
+#include "common/buffer_layout.h"
+#include "common/load_store.h"
 
 // The same in both formats: count 31 in bits 7-3, the tag bits clear.
 inline constexpr uint8_t kFullRunHeader = 0xF8;

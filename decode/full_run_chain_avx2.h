@@ -7,8 +7,8 @@
 // (decode_path_available).
 #pragma once
 
-#include "search/decode_path.h"
-#include "search/full_run_chain.h"
+#include "decode/decode_path.h"
+#include "decode/full_run_chain.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
 

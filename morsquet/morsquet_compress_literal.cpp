@@ -1,9 +1,0 @@
-#include "morsquet/morsquet_compress_literal.h"
-
-#include "morsquet/morsquet_encode_loop.h"
-#include "morsquet/morsquet_match_finder.h"
-
-CodecStats morsquet_compress_literal(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
-                                     uint8_t* /*workspace*/, ProgressMeter& meter, WorkspaceContents /*contents*/) {
-  return morsquet_encode_loop(input_buffer, input_size, output_buffer, meter, morsquet_find_match_literal);
-}
