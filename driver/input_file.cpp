@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "driver/messages.h"
+#include "driver/output_file.h"
 
 InputFile open_input(const char* input_name) {
   // fopen(name, "rb") would open a directory, whose "length" is meaningless,
@@ -22,7 +23,7 @@ InputFile open_input(const char* input_name) {
   const long length = std::ftell(file);
   if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) fail_cant_read(input_name);
   if (length > INT32_MAX) fail_too_large(input_name);
-  return {file, static_cast<int32_t>(length)};
+  return {file, static_cast<int32_t>(length), static_cast<uint32_t>(status.st_mode) & kPermissionBits};
 }
 
 void read_input(InputFile& input, uint8_t* buffer, const char* input_name) {

@@ -8,6 +8,7 @@
 struct InputFile {
   std::FILE* file;
   int32_t size;  // the file's length; below 2 GiB
+  uint32_t permissions;  // its read, write and execute bits, which the output takes
 };
 
 // Opens input_name for binary reading and takes its length by seeking to the

@@ -92,9 +92,9 @@ bool write_in_place(const std::string& path, const uint8_t* bytes, uint32_t coun
 int create_temporary(int directory, std::string& temporary_name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary_name = ".Quelvoran-" + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    // Mode 0666 and the umask: what fopen("wb") gives a new file.
+    // Private from its first moment: the final bits come by fchmod.
     const int descriptor =
-        openat(directory, temporary_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        openat(directory, temporary_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
@@ -128,16 +128,15 @@ void release_signals(const HeldSignals& held) {
 }
 
 bool write_beside_and_rename(int directory, const Target& target, const std::string& name, const uint8_t* bytes,
-                             uint32_t count) {
+                             uint32_t count, uint32_t permissions) {
   std::string temporary_name;
   const int descriptor = create_temporary(directory, temporary_name);
   if (descriptor < 0) return false;
 
-  bool complete = true;
-  if (target.kind == TargetKind::kRegular) {
+  bool complete = fchmod(descriptor, static_cast<mode_t>(permissions & kPermissionBits)) == 0;
+  if (complete && target.kind == TargetKind::kRegular) {
     const struct stat& old = target.status;
-    complete = fchmod(descriptor, old.st_mode & 0777) == 0;
-    if (complete && (old.st_uid != geteuid() || old.st_gid != getegid())) {
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
       if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
         // Only the owner or root may hand a file on; otherwise it is ours.
       }
@@ -155,7 +154,7 @@ bool write_beside_and_rename(int directory, const Target& target, const std::str
   return complete;
 }
 
-bool replace_by_rename(const Target& target, const uint8_t* bytes, uint32_t count) {
+bool replace_by_rename(const Target& target, const uint8_t* bytes, uint32_t count, uint32_t permissions) {
   const std::string name = last_component_of(target.path);
   if (name.empty()) return false;
   // fopen("wb") would fail on a file we may not write; so do we, rather than
@@ -167,7 +166,7 @@ bool replace_by_rename(const Target& target, const uint8_t* bytes, uint32_t coun
   const int directory = open(directory_of(target.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return false;
   const HeldSignals held = hold_signals();
-  const bool complete = write_beside_and_rename(directory, target, name, bytes, count);
+  const bool complete = write_beside_and_rename(directory, target, name, bytes, count, permissions);
   release_signals(held);
   close(directory);
   return complete;
@@ -175,13 +174,13 @@ bool replace_by_rename(const Target& target, const uint8_t* bytes, uint32_t coun
 
 }  // namespace
 
-bool write_output_file(const std::string& output_name, const uint8_t* bytes, uint32_t count) {
+bool write_output_file(const std::string& output_name, const uint8_t* bytes, uint32_t count, uint32_t permissions) {
   if (output_name.empty()) return false;
   const Target target = resolve_target(output_name);
   switch (target.kind) {
     case TargetKind::kMissing:
     case TargetKind::kRegular:
-      return replace_by_rename(target, bytes, count);
+      return replace_by_rename(target, bytes, count, permissions);
     case TargetKind::kOther:
     case TargetKind::kUnreachable:
       break;

@@ -133,7 +133,9 @@ void run_driver(int argument_count, char** arguments, const Codec& codec) {
                            : compress_and_report(codec, input_buffer, input_size, output_buffer, workspace);
 
   const std::string output_name = output_name_for(input_name, decompressing);
-  if (!write_output_file(output_name, output_buffer, run.bytes_produced)) fail_cant_write(output_name);
+  if (!write_output_file(output_name, output_buffer, run.bytes_produced, input.permissions)) {
+    fail_cant_write(output_name);
+  }
 
   if (benchmarking) {
     run_memcpy_benchmark(separate_pool != nullptr ? separate_pool : output_buffer, run.bytes_produced,

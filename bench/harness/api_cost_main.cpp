@@ -118,6 +118,7 @@ int main(int argument_count, char** arguments) {
     }
   }
   if (files.empty() || runs == 0) fail("usage: quelvoran-api-cost [--runs N] [--min-seconds S] [--cache DIR] FILE...");
+  if (!cache_dir.empty() && !prepare_cache_directory(cache_dir)) fail("Can't create '" + cache_dir + "' folder");
 
   std::printf("quelvoran-api-cost on %s: best of %u alternating runs of at least %g s; MB = 1,048,576 bytes\n",
               processor_name().c_str(), runs, min_seconds);

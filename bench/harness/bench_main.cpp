@@ -12,6 +12,7 @@
 #include "bench/harness/engine_table.h"
 #include "bench/harness/input_files.h"
 #include "bench/harness/result_table.h"
+#include "bench/harness/stream_cache.h"
 #include "bench/harness/svg_chart.h"
 #include "driver/output_file.h"
 
@@ -91,7 +92,10 @@ int main(int argument_count, char** arguments) {
   const BenchOptions& options = *parsed.options;
   const std::vector<const Engine*> engines = chosen_engines(options);
 
-  // Every file is looked at before hours go into the first one.
+  // The cache and every file are looked at before hours go into the first one.
+  if (!options.cache_dir.empty() && !prepare_cache_directory(options.cache_dir)) {
+    fail("Can't create '" + options.cache_dir + "' folder");
+  }
   for (const std::string& path : options.files) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) fail("Can't open '" + path + "' file");
@@ -122,7 +126,7 @@ int main(int argument_count, char** arguments) {
                   processor.c_str(), options.runs, options.runs == 1 ? "" : "s", options.min_seconds);
     const std::string svg = render_svg_chart(rows, subtitle);
     if (!write_output_file(options.svg_path, reinterpret_cast<const uint8_t*>(svg.data()),
-                           static_cast<uint32_t>(svg.size()))) {
+                           static_cast<uint32_t>(svg.size()), kBenchFilePermissions)) {
       fail("Can't write '" + options.svg_path + "' file");
     }
   }

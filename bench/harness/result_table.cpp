@@ -50,5 +50,5 @@ bool write_result_csv(const char* path, std::span<const BenchRow> rows) {
                   row.failed ? 1 : 0);
     text += csv_field(row.file_label) + figures + csv_field(row.note) + "\n";
   }
-  return write_output_file(path, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+  return write_output_file(path, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), kBenchFilePermissions);
 }

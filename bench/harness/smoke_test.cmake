@@ -1,14 +1,16 @@
 # Runs quelvoran-bench on a small generated file with a stream cache: the
 # first run must encode and verify every engine, the second must reuse the
 # cached streams; both exit 0 and write their CSV and SVG. Then a damaged
-# cached stream must fail its round trip at the damaged byte, and an encode
+# cached stream must fail its round trip, a cache that cannot be a folder
+# must be refused in one line before any work, at the damaged byte, and an encode
 # deadline too short for any encode must skip the codecs, not hang.
 # Every peer row the build linked (PEER_ENGINES, a list such as "lz4 1")
 # takes part in all of this too.
 # Usage: cmake -DBENCH=... -DWORK_DIR=... [-DPEER_ENGINES=...] -P smoke_test.cmake
 
 file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR}/cache)
+# The cache folder is left for the first run to create.
+file(MAKE_DIRECTORY ${WORK_DIR})
 
 # Repeated phrases with a changing counter: matches near and far, and
 # literal runs between them; over 64 KiB so the progress lines appear.
@@ -102,4 +104,12 @@ message("${output}")
 if(NOT status EQUAL 0 OR NOT output MATCHES "Trevalin +73479 +- [- ]*encode stopped"
    OR NOT output MATCHES "Morsquet +73479 +- [- ]*encode stopped")
   message(FATAL_ERROR "an encode deadline of a microsecond gave status ${status}")
+endif()
+
+# A cache below a regular file cannot be made: one line, status 13, no rows.
+execute_process(
+  COMMAND ${BENCH} --min-seconds 0.01 --runs 1 --cache ${WORK_DIR}/smoke-input/cache ${WORK_DIR}/smoke-input
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE commentary)
+if(NOT status EQUAL 13 OR NOT output STREQUAL "Quelvoran: Can't create '${WORK_DIR}/smoke-input/cache' folder.\n")
+  message(FATAL_ERROR "an impossible cache gave status ${status} and:\n${output}")
 endif()

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/buffer_layout.h"
 #include "driver/output_file.h"
@@ -59,7 +60,13 @@ bool store_cached_stream(const std::string& path, const uint8_t* stream, uint64_
   char seconds_text[64];
   const int length = std::snprintf(seconds_text, sizeof seconds_text, "%.6f\n", encode_seconds);
   // The time goes last: a stream without its time is never taken.
-  return write_output_file(path, stream, static_cast<uint32_t>(stream_bytes)) &&
+  return write_output_file(path, stream, static_cast<uint32_t>(stream_bytes), kBenchFilePermissions) &&
          write_output_file(seconds_path(path), reinterpret_cast<const uint8_t*>(seconds_text),
-                           static_cast<uint32_t>(length));
+                           static_cast<uint32_t>(length), kBenchFilePermissions);
+}
+
+bool prepare_cache_directory(const std::string& cache_dir) {
+  std::error_code error;
+  std::filesystem::create_directories(cache_dir, error);
+  return std::filesystem::is_directory(cache_dir, error);
 }

@@ -33,3 +33,7 @@ std::optional<CachedStream> load_cached_stream(const std::string& path);
 // Neither file is left half-written.
 bool store_cached_stream(const std::string& path, const uint8_t* stream, uint64_t stream_bytes,
                          double encode_seconds);
+
+// Makes cache_dir ready before any work: creates it, and the folders above
+// it, when missing. False when it cannot be created or is not a folder.
+bool prepare_cache_directory(const std::string& cache_dir);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
 
 #include "driver/output_file.h"
@@ -11,8 +12,9 @@ namespace {
 
 using OutputFileTest = ScratchTest;
 
-bool write_text(const std::string& path, const std::string& text) {
-  return write_output_file(path, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+bool write_text(const std::string& path, const std::string& text, uint32_t permissions = 0644) {
+  return write_output_file(path, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                           permissions);
 }
 
 mode_t mode_of(const std::string& path) {
@@ -21,23 +23,35 @@ mode_t mode_of(const std::string& path) {
   return status.st_mode;
 }
 
-TEST_F(OutputFileTest, NewFileGetsTheUmaskPermissionsOfFopen) {
-  const mode_t old_mask = umask(027);
-  const bool written = write_text(at("new"), "fresh");
+// The output takes the bits it is given, whatever the umask, new or
+// replacing a file of another mode; the special bits never pass.
+TEST_F(OutputFileTest, OutputGetsExactlyThePermissionBitsGiven) {
+  struct Case {
+    const char* name;
+    mode_t old_mode;  // 0: no file there before
+    uint32_t given;
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"private", 0, 0600, 0600},
+      {"executable", 0, 0755, 0755},
+      {"read-only", 0, 0444, 0444},
+      {"special-bits", 0, 07755, 0755},
+      {"replaced-wider", 0666, 0600, 0600},
+      {"replaced-narrower", 0600, 0754, 0754},
+  };
+  const mode_t old_mask = umask(077);
+  for (const Case& c : cases) {
+    if (c.old_mode != 0) {
+      write_file(at(c.name), "old content that is longer");
+      ASSERT_EQ(chmod(at(c.name).c_str(), c.old_mode), 0);
+    }
+    EXPECT_TRUE(write_text(at(c.name), "new", c.given)) << c.name;
+    EXPECT_EQ(read_file(at(c.name)), "new") << c.name;
+    EXPECT_EQ(mode_of(at(c.name)) & 07777, c.expected) << c.name;
+  }
   umask(old_mask);
-  ASSERT_TRUE(written);
-  EXPECT_EQ(read_file(at("new")), "fresh");
-  EXPECT_EQ(mode_of(at("new")) & 0777, 0640u);
-  EXPECT_EQ(snapshot_tree(root_).size(), 1u) << "a temporary was left behind";
-}
-
-TEST_F(OutputFileTest, ReplacedFileKeepsItsMode) {
-  write_file(at("old"), "old content that is longer");
-  ASSERT_EQ(chmod(at("old").c_str(), 0604), 0);
-  ASSERT_TRUE(write_text(at("old"), "new"));
-  EXPECT_EQ(read_file(at("old")), "new");
-  EXPECT_EQ(mode_of(at("old")) & 0777, 0604u);
-  EXPECT_EQ(snapshot_tree(root_).size(), 1u);
+  EXPECT_EQ(snapshot_tree(root_).size(), std::size(cases)) << "a temporary was left behind";
 }
 
 TEST_F(OutputFileTest, SymlinkToARegularFileStaysASymlink) {

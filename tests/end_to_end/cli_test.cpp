@@ -216,21 +216,37 @@ TEST_P(Cli, NamesWithSpacesHighBytesAndFullLengthComponents) {
   }
 }
 
-TEST_P(Cli, NewOutputGetsTheUmaskPermissions) {
-  write_file(at("data.Quelvoran"), program().valid_stream);
+// Each output takes its input's permission bits, whatever the umask, in
+// both directions; the special bits never pass.
+TEST_P(Cli, OutputTakesTheInputsPermissions) {
+  const std::string text = sample_text();
   RunOptions options;
-  options.umask = 027;
-  EXPECT_EQ(run({"data.Quelvoran"}, options).exit_status, 0);
-  EXPECT_EQ(permissions_of(at("data")), 0640u);
+  options.umask = 022;
+  for (const mode_t mode : {0600, 0755, 0640, 0444}) {
+    const std::string name = "data-" + std::to_string(mode);
+    write_file(at(name), text);
+    ASSERT_EQ(chmod(at(name).c_str(), mode), 0);
+    ASSERT_EQ(run({name}, options).exit_status, 0) << name;
+    EXPECT_EQ(permissions_of(at(name + ".Quelvoran")), mode) << name;
+    ASSERT_EQ(unlink(at(name).c_str()), 0);
+    ASSERT_EQ(run({name + ".Quelvoran"}, options).exit_status, 0) << name;
+    EXPECT_EQ(read_file(at(name)), text) << name;
+    EXPECT_EQ(permissions_of(at(name)), mode) << name;
+  }
+  write_file(at("setuid.Quelvoran"), program().valid_stream);
+  ASSERT_EQ(chmod(at("setuid.Quelvoran").c_str(), 06755), 0);
+  ASSERT_EQ(run({"setuid.Quelvoran"}, options).exit_status, 0);
+  EXPECT_EQ(permissions_of(at("setuid")), 0755u);
 }
 
 TEST_P(Cli, ExistingOutputIsReplacedWhole) {
   write_file(at("data.Quelvoran"), program().valid_stream);
+  ASSERT_EQ(chmod(at("data.Quelvoran").c_str(), 0600), 0);
   write_file(at("data"), std::string(1000, 'o'));  // longer than the new content
-  ASSERT_EQ(chmod(at("data").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(at("data").c_str(), 0664), 0);
   EXPECT_EQ(run({"data.Quelvoran"}).exit_status, 0);
   EXPECT_EQ(read_file(at("data")), program().valid_decoded);
-  EXPECT_EQ(permissions_of(at("data")), 0600u);
+  EXPECT_EQ(permissions_of(at("data")), 0600u) << "the replaced file takes the input's bits, not its own";
 
   // Through a symlink: the link stays, the file it names is replaced.
   ASSERT_EQ(mkdir(at("elsewhere").c_str(), 0755), 0);
