@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,29 @@ void limit(int resource, uint64_t bytes) {
   setrlimit(resource, &value);
 }
 
+// The emulator's command line, space-separated at build time; empty in a
+// native build.
+std::vector<std::string> emulator_words() {
+  std::vector<std::string> words;
+  const std::string line = QUELVORAN_PROGRAM_EMULATOR;
+  size_t start = 0;
+  while (start < line.size()) {
+    const size_t end = std::min(line.find(' ', start), line.size());
+    if (end > start) words.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
 }  // namespace
+
+bool programs_run_under_emulator() { return !emulator_words().empty(); }
 
 RunResult run_program(const std::string& binary, const std::vector<std::string>& arguments,
                       const RunOptions& options) {
+  std::vector<std::string> emulator = emulator_words();
   std::vector<char*> argv;
+  for (std::string& word : emulator) argv.push_back(word.data());
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -51,7 +70,7 @@ RunResult run_program(const std::string& binary, const std::vector<std::string>&
     close(output_pipe[1]);
     close(error_pipe[0]);
     close(error_pipe[1]);
-    execv(binary.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(output_pipe[1]);

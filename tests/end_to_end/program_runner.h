@@ -23,7 +23,8 @@ struct RunResult {
   std::string errors;  // standard error: sanitizer reports land here
 };
 
-// arguments excludes the program name, which is the binary's path.
+// arguments excludes the program name, which is the binary's path. In a
+// cross build the binary runs under the build's emulator.
 RunResult run_program(const std::string& binary, const std::vector<std::string>& arguments,
                       const RunOptions& options);
 
@@ -33,3 +34,7 @@ std::vector<std::string> lines_of(const std::string& output);
 // Whole-line match where '#' stands for one or more decimal digits and '*'
 // for any run of characters; every other character stands for itself.
 bool matches_pattern(const std::string& text, const std::string& pattern);
+
+// True when the programs run under an emulator (a cross build under
+// qemu-user), which does not honour every limit a test sets.
+bool programs_run_under_emulator();
