@@ -59,8 +59,8 @@ inline uint64_t match_key16_hash(uint64_t key, uint64_t key2, uint64_t seed) {
 // One multiplication by an odd constant: the slot is the product's top bits,
 // which every key bit reaches. seed: fixed for one index, so that within it
 // equal keys hash alike; it differs from run to run, so no input can be
-// built to make its keys share slots. (A full 64-bit mixer measured 5-10%
-// slower: its latency sits on every lookup's path.)
+// built to make its keys share slots. One multiplication, not a full 64-bit
+// mixer: the mixer's latency sits on every lookup's path (5-10% slower).
 template <uint32_t kKeyBytes>
 inline uint64_t match_key_hash(const uint8_t* key, uint64_t seed) {
   if constexpr (kKeyBytes == 8) {
@@ -86,8 +86,7 @@ inline constexpr uint32_t kMatchIndexHashRing = 64;
 
 // How many positions ahead of the search table slots are prefetched: far
 // enough that a memory access is hidden behind the work on the positions
-// before it, near enough that the hashes are still held when used (16
-// measured within 4% of it on 4 MiB inputs: the lines arrive in time).
+// before it, near enough that the hashes are still held when used.
 inline constexpr uint32_t kMatchIndexPrefetchAhead = 32;
 static_assert(kMatchIndexPrefetchAhead + 16 + 16 <= kMatchIndexHashRing,
               "a hash must outlive the jump of a 16-byte match past its insertion");

@@ -19,12 +19,10 @@
 // report_progress(progress, position) follows every step that carried position across a
 // multiple of 65,536. Writes at most input_size + ceil(input_size / 31) bytes.
 //
-// The literals between two matches gathered and written as runs in one go,
-// as the Trevalin loop does, measured 1-3% slower on text and 14% slower on
-// random data (best of 9 in one process, both forms in turn), whether the
-// gathering has a loop of its own or a count in this one: the finder's
-// inlined catch-up is the bulk of this loop, and its code took the change
-// worse than the stores it spared.
+// Each literal is stored as it comes, unlike the Trevalin loop, which
+// gathers them and writes runs in one go: here the finder's inlined catch-up
+// is the bulk of the loop, and that form measured slower
+// (docs/perf/morsquet-encoder.md).
 template <typename FindMatch>
 CodecStats morsquet_encode_loop(const uint8_t* input, uint32_t input_size, uint8_t* output, ProgressCallback progress,
                                 FindMatch&& find_match) {

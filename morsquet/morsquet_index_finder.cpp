@@ -14,7 +14,8 @@ inline constexpr uint32_t kSampleBits = 65536;
 // bucket per key leaves a bucket full one time in fifty and a repair after
 // about one removal in twelve; twice the buckets measured 6-8% faster there
 // but 2-5% slower on text, binaries and anything with repeats, whose far
-// fewer live keys only spread over more cache lines. Which table the index
+// fewer live keys only spread over more cache lines (quelvoran-bench
+// --engines morsquet on the corpus 1 and 4 MiB files). Which table the index
 // uses changes no answer, only the speed. The share counted is of distinct
 // bits in a table of kSampleBits, so random data reads about 0.94 and the
 // corpus binaries, the most distinct of the rest, about 0.77.

@@ -39,7 +39,8 @@ MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, const uint8_
 // calls with one finder come at increasing positions of the same input.
 // Reads only input[0, input_size). Inline: in its own function the call and
 // the finder's state going through memory cost 2% on text and 11% on random
-// data, where the encoder searches at every position.
+// data, where the encoder searches at every position (quelvoran-bench
+// --engines morsquet unicode-small random-small).
 [[gnu::always_inline]] inline uint32_t morsquet_find_match_indexed(MorsquetIndexFinder& finder, const uint8_t* input,
                                                                    uint32_t window_base, uint32_t position) {
   WindowEntry& entry =

@@ -10,8 +10,24 @@
 // overlaps the needle and is dropped by the caller (every occurrence after
 // it is nearer still). Keys are compared byte for byte in the input (the
 // tag only picks and filters the slot), so the answer is a left-to-right
-// scan's, never a near miss.
-//
+// scan's, never a near miss. How it is kept, below; what it costs, and
+// the forms that did not pay: docs/perf/morsquet-encoder.md.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "common/codec.h"
+#include "common/load_store.h"
+#include "common/match_index.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // How. One entry per live key (a load of at most one quarter): the newest
 // occurrence (tail), the oldest one still in the window (the full head), and
 // a head for the near tier, with rings linking each occurrence to the next
@@ -53,7 +69,18 @@
 // Each ring has exactly 65,536 slots: a slot is rewritten when the position
 // 65,536 later enters, and by then the one it held has left (the window is
 // 65,535 positions before the searched one, which is held too).
-//
+struct WindowHead {
+  uint16_t at;
+  uint16_t next_run;  // first occurrence of the run after at's; at itself if none
+};
+
+struct WindowEntry {
+  uint16_t tail;
+  uint16_t tail_run;  // first occurrence of the tail's run still in the window
+  WindowHead full;
+  WindowHead near;
+};
+
 // Buckets. A cache line holds four tags and their four entries; a key's home
 // bucket comes from its hash, and a key lives there unless the bucket was
 // full when it entered, in which case it lives in the first bucket after
@@ -83,122 +110,6 @@
 // that moves the full head moves the near head at most once with it, and
 // both walks still pass each occurrence once; a tag match that is not the key
 // costs one compare.
-//
-// Where the time goes on text. Two bucket lines per position (the one the
-// entering key lands in and the leaving key's), in a table of 4 MiB for a
-// full window, well past the core's own cache: without the bucket prefetches
-// text encodes some 13% slower, while changes that only cut instructions or
-// mispredictions have not moved it. Measured on text without gain:
-// - selects in place of the branches of the run logic and of the head
-//   updates: a quarter more instructions, about 10% slower (the predictor
-//   guesses those branches well enough);
-// - keeping each entry's place at its full head (rewritten as the head
-//   steps on), so that a removal needs neither the check nor the search by
-//   tag: 2% fewer instructions, the same speed;
-// - eight fixed steps of catch-up after a match instead of a loop whose
-//   exit depends on the match, and telling a removal's dying key from the
-//   next ring instead of the entry: fewer mispredictions, the same speed;
-// - prefetching the buckets for writing, or the run link the leaving
-//   position's step will read.
-// A cachegrind count on 1 MiB of text: 155 instructions and 1.2 simulated
-// mispredictions per position, against 210 and 0.07 on random data, which
-// encodes faster nonetheless. Three in five of those mispredictions are the
-// data's own coin tosses: whether the entering key is new, whether the
-// leaving one dies, whether the near head leaves with the full one, and
-// whether a step ends a run. Measured since, without gain (best of several
-// alternating runs beside the previous build; the host is shared, so
-// differences within some 3% are noise):
-// - the tags apart from the entries: sixteen 16-bit tags and 16-bit entry
-//   ids to a line (512 KiB for a full window of text) and the entries in a
-//   pool by id, taken from a stack of free ids so that live ones stay
-//   together: 12-20% slower on text, binaries and random data, with or
-//   without a second prefetch, 8 positions ahead, of the entry a bucket's
-//   tag match names (a second line per lookup, read after the first);
-// - the removal as selects (both heads step on either way, a dying entry's
-//   fields overwritten while its slot is freed, the tag cleared only if q
-//   was the tail): 7-12% slower on text, 19-23% on random data;
-// - the insertion's two common cases (the key at its home bucket's first
-//   tag match, a new key with room there) as one path of selects, the rest
-//   out of line: 15-20% slower on text and on random data;
-// - prefetching, 8 positions ahead, the input at the tail of the entry the
-//   bucket's tag match names, for the key compare: 15% slower on text;
-// - prefetching the leaving position's bucket from entry_of instead of from
-//   its key's hash: 8-14% slower on random data, 1-8% on text;
-// - prefetches 16 or 64 positions ahead, the leaving key's 64 ahead, or
-//   into L2 only: the same speed;
-// - half the buckets for inputs whose keys do not look distinct (2 MiB):
-//   3-5% slower on text; a quarter (1 MiB): 20-29% slower.
-// What did pay: the catch-up's steady loop (a full window moving with the
-// search) alone in the encoder's hot path, everything else in
-// window_index_catch_up_any: 2-6% faster on text, source, dictionaries
-// and binaries, 2-3% slower on random data. Tried after it, without gain:
-// - the near head's walk out of line, or its move in a removal as a mask
-//   instead of a branch: the same speed;
-// - a lookup's probe past a full home bucket out of line as well: 4% slower
-//   on text, the same elsewhere;
-// - the encoder's file built with -O3, or with -fschedule-insns
-//   -fsched-pressure: the same speed;
-// - all of a step's removals before its insertions instead of each
-//   position's in turn: 5-10% slower everywhere.
-// Lazy expiry, which takes the leaving key's line out of the steady loop,
-// measured without gain (best of alternating runs beside the previous
-// build, 4 MiB files): the full head brought up when its key next enters
-// instead of when its position leaves (each link still walked once; every
-// head then lies within 65,535 of its tail, so the 16-bit fields stay), the
-// tail widened by tag bits so that a dead entry is told from a live one,
-// rings of 131,072 slots so that a lagging head's links survive, and dead
-// keys removed by a sweep of the table instead of by their leaving position:
-// - one bucket swept per position leaving (each bucket once per window,
-//   17-bit tails, the four slots tested without a branch): 32-37% slower
-//   on text, source and binaries, 55% on random data. The test costs more
-//   than the removal it replaces, its line in the cache or not: testing the
-//   same few buckets over and over instead measured the same;
-// - a bucket cleaned of dead keys only when a lookup finds it full, and one
-//   bucket swept every 16 positions so that no dead tail outlives the 21
-//   bits kept (five tag bits): 16% slower on text, 19% on source, 31% on
-//   binaries, 48% on random data, where every key dies and buckets fill
-//   with dead ones;
-// - the bound, no dead key removed at all (on the first 400,000 bytes, which
-//   fit the table): 4% faster on text, the same on random data. Bringing the
-//   head up at insertion and decoding the wider tail cost nearly what the
-//   removal did (cachegrind: 142 instructions and 0.78 simulated
-//   mispredictions per position, against 147 and 1.08), so the leaving
-//   key's line, prefetched, is not what holds text back; without that
-//   prefetch text encodes 4% slower and random data 10%.
-// What paid after those: the steady loop's insertion takes its key's tag
-// from the look-ahead that fetched its bucket (ahead_tags) instead of
-// hashing the key again, so its lookup waits on no multiply: 0-3% faster on
-// text and source, 0-4% on dictionaries, 3-6% on binaries, 2-7% on random
-// data (4 MiB files, the program's own rate, best of 15 to 25 alternating
-// runs on each of two cores; one millisecond is 1.3% of such a run).
-#pragma once
-
-#include <algorithm>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
-#include "common/codec.h"
-#include "common/load_store.h"
-#include "common/match_index.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-struct WindowHead {
-  uint16_t at;
-  uint16_t next_run;  // first occurrence of the run after at's; at itself if none
-};
-
-struct WindowEntry {
-  uint16_t tail;
-  uint16_t tail_run;  // first occurrence of the tail's run still in the window
-  WindowHead full;
-  WindowHead near;
-};
-
 inline constexpr uint32_t kWindowBucketSlots = 4;
 
 struct WindowBucket {
@@ -225,7 +136,9 @@ struct WindowIndex {
   // At p mod kWindowAheadTagSlots, the tag of position p, kept when p's
   // bucket was fetched, as position p - kWindowPrefetchAhead entered. Only
   // the steady loop reads it, for a p whose whole window before it entered
-  // in order (its slot is never read unwritten), and then waits on no hash.
+  // in order (its slot is never read unwritten), and then waits on no hash:
+  // 0-7% faster than hashing the key again (quelvoran-bench --engines
+  // morsquet on the 4 MiB files).
   uint32_t ahead_tags[kWindowAheadTagSlots];
 };
 
@@ -458,7 +371,11 @@ struct WindowProgress {
 
 inline WindowProgress window_progress_start() { return {0, 0}; }
 
-// A key's bucket is fetched this many positions before the key enters.
+// A key's bucket is fetched this many positions before the key enters. Each
+// position touches two bucket lines (the entering key's and the leaving
+// key's) in a table of 4 MiB for a full window, well past the core's own
+// cache: without the prefetches text encodes some 13% slower
+// (quelvoran-bench --engines morsquet unicode-small).
 inline constexpr uint32_t kWindowPrefetchAhead = 32;
 
 inline void window_index_prefetch(const WindowIndex& index, const uint8_t* key) {
@@ -478,7 +395,8 @@ inline void window_index_look_ahead(WindowIndex& index, const uint8_t* input, ui
 // window_index_catch_up while the window fills, when a search asks twice
 // at one position, and wherever else the window does not move in step with
 // the search: out of line, so that the steady loop is all the encoder's hot
-// path holds of the catch-up.
+// path holds of the catch-up (2-6% faster on text, source, dictionaries and
+// binaries, 2-3% slower on random data: quelvoran-bench --engines morsquet).
 [[gnu::noinline]] inline WindowEntry& window_index_catch_up_any(WindowIndex& index, WindowProgress& progress,
                                                                 const uint8_t* input, uint32_t window_start,
                                                                 uint32_t position, uint32_t key_end) {

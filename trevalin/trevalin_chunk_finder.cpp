@@ -1,3 +1,48 @@
+// How the chunk finder of trevalin/trevalin_chunk_finder.h answers a chunk.
+//
+// Partitions. The elements are split into partitions by the top bits of the seeded
+// hash of their 8 bytes (one counting pass, one stable scatter pass, so each
+// partition lists its positions in increasing order). Every occurrence of a
+// key lies in its key's partition, and so does every occurrence of a 16-byte
+// key, whose first 8 bytes pick the partition. A partition is then walked in
+// order with two tables that fit the cache, one of 8-byte keys and one of
+// 16-byte keys; per key they keep the newest element so far (the tail) and,
+// per tier (short, mid, full), a pointer into the key's occurrences moved
+// only forward, as the tier starts only grow. At a query element x:
+// - the newest occurrence that ends at or before x is the tail or one of at
+//   most 7 (16-byte keys: 15) elements before it, all closer than 8 (16);
+// - the tier is the nearest one whose start lies at or before the newest
+//   8-byte occurrence (the nearest tier holding the 8 bytes at all: tiers
+//   share their end);
+// - the near tier (31 bytes) is compared start by start; otherwise the
+//   tier's pointer walks to the first occurrence at or after the tier start:
+//   the leftmost 8-byte occurrence, or, where the tier holds the 16 bytes
+//   too, the leftmost 16-byte one.
+// Each answer is kept as its token value in an array indexed by x - a.
+//
+// Skewed partitions. A partition with more elements than a table takes is
+// split again by further hash bits; the hash of 8 bytes is a bijection, so
+// splitting ends at lists of one 8-byte key, whose occurrences are the list
+// itself (no table). Such a list may still hold many 16-byte keys (one
+// 8-byte prefix, many different next 8 bytes): its 16-byte pass is split by
+// a hash of the next 8 bytes in turn, down to lists that fit the 16-byte
+// table or hold one 16-byte key. A split moves the list's largest part up
+// in place and the others through a scratch of fixed size; should those be
+// more than it holds (two or more keys of many occurrences sharing a list),
+// the parts are made in place by swaps and each sorted back into order.
+//
+// Worst case per position: the elements of a chunk are (window + chunk) /
+// chunk, at most 1.27 times its positions (an input of up to 7.5 MiB takes
+// one chunk with no window before it); each element is hashed twice,
+// scattered once and walked once (a probe run in each table, expected O(1)
+// at a load of at most one half, seeded per run), plus at most 7 + 15 steps
+// back and, over the chunk, at most one forward step per element and tier;
+// a skewed list adds one split pass per 8 hash bits (at most 8 + 8), and a
+// split past the scratch a sort of each part, O(log n) steps per element.
+// The near tier adds at most 16 + 24 comparisons.
+//
+// Measurements of the walk, and the forms that did not pay:
+// docs/perf/trevalin-encoder.md.
 #include "trevalin/trevalin_chunk_finder.h"
 
 #include <algorithm>
@@ -13,25 +58,24 @@ namespace {
 // of at least twice as many slots, stay in the second-level cache.
 constexpr uint32_t kLeafElements = 4096;
 constexpr uint32_t kTableSlots = 2 * kLeafElements;
-// Partitions of about this many elements on average (512 and 2,048 measured
-// alike on 4 MiB inputs).
+// Partitions of about this many elements on average, and at most 2^13 of
+// them: a 7.5 Mi chunk and its window keep about 1,200 elements in each,
+// which the walk takes 4-6% faster than 2,400 (finder alone, source-large and
+// binary-large).
 constexpr uint32_t kPartitionElements = 2048;
 constexpr uint32_t kMostPartitionBits = 13;
 constexpr uint32_t kSplitBits = 8;
 constexpr uint32_t kNone = UINT32_MAX;
-// How many elements ahead a pass fetches the input bytes of (32, and the
-// line of the second 8 bytes too, measured no faster).
+// How many elements ahead a pass fetches the input bytes of.
 constexpr uint32_t kFetchAhead = 16;
 // And how many ahead it fetches the table slots where an element's probes
 // start. Without it, the walk's mispredicted branches on text (new key or
 // not, the tier) cut short the overlap of the slots' loads: 2-8% faster on
 // text and binary data, 4-7% slower on random data, whose branches the
-// walk predicts and whose loads overlap anyway. (Fetching only once a
-// quarter of a list's keys repeat measured no better on random data, and
-// 8 elements ahead alike.)
+// walk predicts and whose loads overlap anyway (quelvoran-bench --engines
+// trevalin on the 4 MiB files).
 constexpr uint32_t kSlotFetchAhead = 4;
-// The scatter's fetch of a partition's next line of elements (32 and 48
-// elements on measured alike or slower).
+// The scatter's fetch of a partition's next line of elements.
 constexpr uint32_t kFillFetchAhead = 16;
 constexpr uint32_t kSlotRing = 8;
 static_assert(kSlotRing > kSlotFetchAhead);
@@ -44,7 +88,8 @@ enum Tier : uint32_t { kShort = 0, kMid = 1, kFull = 2 };
 // A slot's stamp is its leaf's origin plus the key's tail: below the origin
 // of the leaf being walked, the slot is empty. The origins only grow, so the
 // tables are cleared once per chunk, and once more whenever they run out,
-// rather than for each leaf (up to 448 KiB for a leaf of 4,096 elements).
+// rather than for each leaf (up to 448 KiB for a leaf of 4,096 elements,
+// which cost 2-4% on text and ~10% on random data).
 constexpr uint32_t kStampTailBits = 12;  // a tail lies below kLeafElements
 constexpr uint32_t kLastLeafEpoch = (1u << (32 - kStampTailBits)) - 1;
 static_assert(kLeafElements <= (1u << kStampTailBits));
@@ -104,8 +149,8 @@ inline uint32_t tier_token_bytes(Tier tier) { return tier == kShort ? 2 : 3; }
 // The near tier, start by start: at most 16 + 24 of them.
 // REQUIRES: an 8-byte occurrence starts in [from, x - 8].
 // On a cache line of its own: its 16-byte loop, the hot one on periodic
-// inputs, then lies within one 32-byte fetch block (across one, measured
-// 7-10% slower on the 4 MiB periods, the function moved by 16 bytes).
+// inputs, then lies within one 32-byte fetch block (across one, the 4 MiB
+// period inputs encoded 7-10% slower: quelvoran-trevalin's KB/s line).
 [[gnu::aligned(64)]] uint32_t near_tier_token(const uint8_t* input, uint32_t from, uint32_t x) {
   const uint64_t head = load64(input + x);
   const uint64_t tail = load64(input + x + 8);
@@ -163,9 +208,9 @@ inline uint32_t answer16(const uint32_t* list, uint32_t q, uint32_t answer, uint
 
 // Slots for a list of m elements: at least 2.5 per element up to the most
 // there are, so that a list of 2,048 keys takes the full table (a load of
-// a quarter) rather than half of it (a half: 6% slower on random data,
-// 2% on binary). Lists of about 1,536 (4 MiB chunks with their window)
-// keep 4,096 slots: 8,192 measured 1-2% slower there.
+// a quarter) rather than half of it (a half: 6% slower on random-medium,
+// 2% on binary-medium). Lists of about 1,536 keep 4,096 slots: 8,192
+// measured 1-2% slower on the 64 MiB files.
 uint32_t table_bits(uint32_t m) {
   const uint32_t slots = std::clamp<uint32_t>(2 * m + m / 2, 16, kTableSlots);
   return static_cast<uint32_t>(std::countr_zero(std::bit_ceil(slots)));
@@ -521,8 +566,8 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
   // and the one before it p's start. The partitions fill their lines of the
   // elements side by side, too many streams for the hardware to fetch
   // ahead, so each store fetches the line its partition fills next (past
-  // the last element, the scratch still: inside the workspace). The 4 MiB
-  // files 1-5% faster; the 64 MiB ones, with 8,192 partitions, within noise.
+  // the last element, the scratch still: inside the workspace): the 4 MiB
+  // files 1-5% faster.
   for (uint32_t q = first; q < end; ++q) {
     const uint32_t fill = counts[match_key8_hash(load64(input + q), finder.seed) >> shift]++;
     __builtin_prefetch(finder.order + fill + kFillFetchAhead, 1);

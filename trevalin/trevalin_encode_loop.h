@@ -48,7 +48,7 @@ inline uint32_t trevalin_put_literal_runs(const uint8_t* literals, uint32_t coun
 // The literals between two matches are gathered first and written as runs
 // in one go: a literal then costs its search and the progress test, not the
 // run's bookkeeping and a store of its own (the 1 MiB files 7-25% faster,
-// the 4 MiB ones 0-3%). The Morsquet loop measured slower in this form.
+// the 4 MiB ones 0-3%: quelvoran-bench --engines trevalin).
 // REQUIRES: output holds worst_case_stream_bytes(input_size) bytes.
 template <typename FindMatch>
 CodecStats trevalin_encode_loop(const uint8_t* input, uint32_t input_size, uint8_t* output, ProgressCallback progress,

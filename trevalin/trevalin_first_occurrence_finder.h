@@ -61,17 +61,10 @@
 inline constexpr uint32_t kTrevalinFullTierOnlyBytes = kTrevalinMidTierStart + kTrevalinTailMargin + 1;
 static_assert(kTrevalinFullTierOnlyBytes == 1966098);
 
-// Look-ahead: the hashes of the positions to come, and
-// their home lines fetched kMatchIndexPrefetchAhead positions before they are
-// entered (20 and 48 measured within noise of it here), held in a ring of
-// kMatchIndexHashRing.
+// Look-ahead: the hashes of the positions to come, and their home lines
+// fetched kMatchIndexPrefetchAhead positions before they are entered, held in
+// a ring of kMatchIndexHashRing.
 static_assert(kMatchIndexPrefetchAhead < kMatchIndexHashRing);
-
-// Above the novelty threshold (trevalin/trevalin_novelty.h: random-like
-// data) nearly every position ends at the 8-byte table, and fetching the
-// 16-byte table's lines for all of them measured a third slower there; in
-// text and binary data most positions reach it, and without the lines a
-// third or more slower.
 
 // A slot: the position + 1 in the low bits, and above it a tag of the key's
 // hash, so that a probe passes other keys' slots without reading the input
@@ -141,7 +134,12 @@ template <uint32_t kKeyBytes>
   }
 }
 
-// Hashes (and fetches the home lines of) the positions up to end.
+// Hashes (and fetches the home lines of) the positions up to end. Above the
+// novelty threshold (trevalin/trevalin_novelty.h: random-like data) nearly
+// every position ends at the 8-byte table, so the 16-byte table's lines are
+// not fetched there: fetching them cost a third on random data, and not
+// fetching them a third or more on text and binary data
+// (quelvoran-bench --engines trevalin on the 1 MiB files).
 [[gnu::always_inline]] inline void first_occurrence_look_ahead(TrevalinFirstOccurrenceFinder& finder,
                                                                const uint8_t* input, uint32_t end) {
   for (; finder.hashed < end; ++finder.hashed) {

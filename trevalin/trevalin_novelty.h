@@ -9,8 +9,8 @@
 // Out of kTrevalinNoveltyOne, weight 2^-kTrevalinNoveltyShift per position.
 inline constexpr uint32_t kTrevalinNoveltyOne = 1u << 16;
 inline constexpr uint32_t kTrevalinNoveltyShift = 8;
-// Above 15/16: a lower threshold or a faster average measured slower on
-// text, lines going unfetched wherever the mode flips.
+// Above 15/16. A lower threshold or a faster average leaves lines unfetched
+// wherever the mode flips, and measured slower on text.
 inline constexpr uint32_t kTrevalinNovelStretch = kTrevalinNoveltyOne / 16 * 15;
 
 // The average after one more position, whose 8 bytes were new or not.
