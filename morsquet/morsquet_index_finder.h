@@ -43,6 +43,9 @@ MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, const uint8_
 // --engines morsquet unicode-small random-small).
 [[gnu::always_inline]] inline uint32_t morsquet_find_match_indexed(MorsquetIndexFinder& finder, const uint8_t* input,
                                                                    uint32_t window_base, uint32_t position) {
+  QUELVORAN_REQUIRE(window_base == morsquet_window_base(position));
+  // position + 9 < input_size, key_end being input_size - 7.
+  QUELVORAN_REQUIRE(position + kMorsquetTailMargin < finder.key_end + kMorsquetMatchBytes - 1);
   WindowEntry& entry =
       window_index_catch_up(finder.index, finder.progress, input, window_base, position, finder.key_end);
   const uint32_t residue = position % kMorsquetMatchBytes;
@@ -56,9 +59,14 @@ MorsquetIndexFinder morsquet_index_finder_start(uint8_t* workspace, const uint8_
     const uint16_t at =
         window_index_other_residue(window_index_leftmost(finder.index, entry, near_start, window_base), residue);
     const uint16_t distance = static_cast<uint16_t>(here - at);
+    // A usable distance names an occurrence of the needle in the window.
+    QUELVORAN_REQUIRE((at & 7u) == residue || distance <= kMorsquetMatchBytes ||
+                      (distance <= position && load64(input + position - distance) == load64(input + position)));
     if ((at & 7u) != residue && distance > kMorsquetMatchBytes) return distance;
   }
   const uint16_t at = window_index_other_residue(entry.full, residue);
   const uint16_t distance = static_cast<uint16_t>(here - at);
+  QUELVORAN_REQUIRE((at & 7u) == residue || distance <= kMorsquetMatchBytes ||
+                    (distance <= position && load64(input + position - distance) == load64(input + position)));
   return (at & 7u) != residue && distance > kMorsquetMatchBytes ? distance : kNoMorsquetMatch;
 }

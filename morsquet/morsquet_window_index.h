@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "common/codec.h"
+#include "common/invariant.h"
 #include "common/load_store.h"
 #include "common/match_index.h"
 
@@ -158,6 +159,7 @@ inline constexpr size_t window_index_bytes(uint32_t buckets) {
 // rings are written before they are read. buckets: a power of two, at most
 // 2^30 (an entry's place is a 32-bit bucket * 4 + slot).
 inline WindowIndex window_index_attach(uint8_t* workspace, uint32_t buckets, WorkspaceContents contents) {
+  QUELVORAN_REQUIRE(std::has_single_bit(buckets) && buckets <= (1u << 30));
   uint8_t* at = match_index_aligned(workspace);
   WindowIndex index{};  // ahead_tags zero, never read before it is written
   index.buckets = reinterpret_cast<WindowBucket*>(at);
@@ -245,6 +247,7 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
 // window_start: the first position still in the window, at most q.
 [[gnu::always_inline]] inline WindowEntry& window_index_insert(WindowIndex& index, const uint8_t* input, uint32_t q,
                                                                uint32_t window_start, uint32_t tag) {
+  QUELVORAN_REQUIRE(window_start <= q);
   const WindowSlot found = window_index_find(index, input, window_start, load64(input + q), tag);
   WindowEntry& entry = found.bucket->entries[found.slot];
   const uint16_t at = static_cast<uint16_t>(q);
@@ -327,6 +330,7 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
       index.buckets[where / kWindowBucketSlots].entries[where % kWindowBucketSlots].full.at != at) [[unlikely]] {
     where = window_index_where_moved(index, input, q);
   }
+  QUELVORAN_REQUIRE(index.buckets[where / kWindowBucketSlots].tags[where % kWindowBucketSlots] != 0);
   const uint32_t b = where / kWindowBucketSlots;
   const uint32_t slot = where % kWindowBucketSlots;
   WindowBucket& bucket = index.buckets[b];
@@ -347,10 +351,13 @@ inline WindowHead window_index_step(const WindowIndex& index, WindowHead head) {
 // and start at or after window_start.
 inline WindowHead window_index_leftmost(const WindowIndex& index, WindowEntry& entry, uint32_t start,
                                                uint32_t window_start) {
+  QUELVORAN_REQUIRE(start >= window_start && position_from(entry.tail, window_start) >= start);
   WindowHead head = entry.near;
   if (position_from(head.at, window_start) < start) {
-    do head = window_index_step(index, head);
-    while (position_from(head.at, window_start) < start);
+    do {
+      QUELVORAN_REQUIRE(head.at != entry.tail);
+      head = window_index_step(index, head);
+    } while (position_from(head.at, window_start) < start);
     entry.near = head;
   }
   return head;
@@ -434,6 +441,10 @@ inline void window_index_look_ahead(WindowIndex& index, const uint8_t* input, ui
 [[gnu::always_inline]] inline WindowEntry& window_index_catch_up(WindowIndex& index, WindowProgress& progress,
                                                                  const uint8_t* input, uint32_t window_start,
                                                                  uint32_t position, uint32_t key_end) {
+  QUELVORAN_REQUIRE(window_start == (position >= kWindowRingSlots - 1 ? position - (kWindowRingSlots - 1) : 0));
+  QUELVORAN_REQUIRE(position < key_end);
+  // Increasing positions; a search may ask twice at one.
+  QUELVORAN_REQUIRE(position + 1 >= progress.inserted);
   uint32_t removed = progress.removed;
   uint32_t inserted = progress.inserted;
   if (removed + kWindowRingSlots != inserted || window_start - removed != position + 1 - inserted ||

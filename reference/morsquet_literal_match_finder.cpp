@@ -1,5 +1,6 @@
 #include "reference/morsquet_literal_match_finder.h"
 
+#include "common/invariant.h"
 #include "search/bigram_search.h"
 
 namespace {
@@ -24,6 +25,7 @@ uint32_t search_tier(const uint8_t* input, uint32_t tier_start, uint32_t positio
 }  // namespace
 
 uint32_t morsquet_find_match_literal(const uint8_t* input, uint32_t window_base, uint32_t position) {
+  QUELVORAN_REQUIRE(window_base == morsquet_window_base(position));
   // Offsets rather than pointers: the near tier's start may lie past the
   // input's end while the window is still filling.
   const uint32_t near_start = window_base + kMorsquetNearTierOffset;

@@ -1,6 +1,7 @@
 #include "reference/trevalin_literal_finder.h"
 
 #include "search/bigram_search.h"
+#include "common/invariant.h"
 #include "common/load_store.h"
 #include "trevalin/trevalin_format.h"
 
@@ -11,6 +12,7 @@ namespace {
 // in [from, current - n] whose n bytes equal those at current, or
 // kNoOccurrence. REQUIRES: current - from >= n.
 uint32_t scan_near_tier(const uint8_t* input, uint32_t from, uint32_t current, uint32_t n) {
+  QUELVORAN_REQUIRE(current - from >= n);
   const uint8_t* needle = input + current;
   const uint16_t first_pair = load16(needle);
   for (uint32_t candidate = from; candidate <= current - n; ++candidate) {
@@ -39,6 +41,7 @@ constexpr uint32_t kNeedleLengths[] = {kTrevalinLongMatchBytes, kTrevalinShortMa
 }  // namespace
 
 TrevalinMatch trevalin_find_match_literal(const uint8_t* input, uint32_t window_base, uint32_t position) {
+  QUELVORAN_REQUIRE(window_base == trevalin_window_base(position));
   const uint32_t near_start = window_base + kTrevalinNearTierStart;
   if (near_start < position) {
     for (uint32_t n : kNeedleLengths) {

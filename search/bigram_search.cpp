@@ -22,10 +22,12 @@
 
 #include <cstring>
 
+#include "common/invariant.h"
 #include "common/load_store.h"
 
 uint32_t bigram_search(const uint8_t* haystack, uint32_t haystack_length,
                        const uint8_t* needle, uint32_t n) {
+  QUELVORAN_REQUIRE(n == 8 || n == 16);
   if (n > haystack_length) return kNoOccurrence;
 
   const uint32_t first_word = load32(needle);

@@ -49,6 +49,7 @@
 #include <bit>
 #include <cstring>
 
+#include "common/invariant.h"
 #include "common/load_store.h"
 #include "common/match_index.h"
 
@@ -152,6 +153,7 @@ inline uint32_t tier_token_bytes(Tier tier) { return tier == kShort ? 2 : 3; }
 // inputs, then lies within one 32-byte fetch block (across one, the 4 MiB
 // period inputs encoded 7-10% slower: quelvoran-trevalin's KB/s line).
 [[gnu::aligned(64)]] uint32_t near_tier_token(const uint8_t* input, uint32_t from, uint32_t x) {
+  QUELVORAN_REQUIRE(from + kTrevalinShortMatchBytes <= x);
   const uint64_t head = load64(input + x);
   const uint64_t tail = load64(input + x + 8);
   for (uint32_t c = from; c + kTrevalinLongMatchBytes <= x; ++c) {
@@ -161,6 +163,7 @@ inline uint32_t tier_token_bytes(Tier tier) { return tier == kShort ? 2 : 3; }
   }
   uint32_t c = from;
   while (load64(input + c) != head) ++c;
+  QUELVORAN_REQUIRE(c + kTrevalinShortMatchBytes <= x);
   return trevalin_token_value(1, x - c, kTrevalinShortMatchBytes);
 }
 
@@ -183,7 +186,9 @@ inline uint32_t answer8(const Chunk& c, const uint32_t* list, uint32_t q, uint32
   const uint32_t newest = list[newest_index];
   if (newest >= base + kTrevalinNearTierStart) return near_tier_token(c.input, base + kTrevalinNearTierStart, q);
   const Tier tier = tier_of(newest, base);
+  QUELVORAN_REQUIRE(tier_start(tier, base) <= newest);
   const uint32_t first = leftmost_from(list, at[tier], tier_start(tier, base), after);
+  QUELVORAN_REQUIRE(first <= newest_index);
   return trevalin_token_value(tier_token_bytes(tier), q - list[first], kTrevalinShortMatchBytes);
 }
 
@@ -203,6 +208,7 @@ inline uint32_t answer16(const uint32_t* list, uint32_t q, uint32_t answer, uint
   const uint32_t start = tier_start(tier, base);
   if (list[newest_index] < start) return answer;
   const uint32_t first = leftmost_from(list, at[tier], start, after);
+  QUELVORAN_REQUIRE(first <= newest_index);
   return trevalin_token_value(k, q - list[first], kTrevalinLongMatchBytes);
 }
 
@@ -341,6 +347,7 @@ inline uint32_t newest_linked(const uint32_t* list, const uint32_t* before, uint
 // The 16-byte pass over a leaf list of one 8-byte key (split by its next 8
 // bytes), after the 8-byte answers.
 void pass16_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
+  QUELVORAN_REQUIRE(m <= kLeafElements);
   const Leaf leaf = leaf_for(c, m);
   for (uint32_t i = 0; i < m; ++i) {
     const uint32_t q = list[i];
@@ -362,6 +369,7 @@ void pass16_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
 // When the second occurrence comes, the first enters before it, so each
 // 16-byte key's list stays in order.
 void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
+  QUELVORAN_REQUIRE(m <= kLeafElements);
   const Leaf leaf = leaf_for(c, m);
   uint32_t found_count = 0;
   const uint8_t* const input = c.input;
@@ -503,6 +511,7 @@ void solve16(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
   }
   // Distinct next 8 bytes differ in some bit of their hash (a bijection),
   // so used stays below 64 here.
+  QUELVORAN_REQUIRE(used < 64);
   split(
       c, list, m, [&](uint32_t q) { return split_digit(c, q + 8, used); },
       [&](uint32_t* part, uint32_t n) { solve16(c, part, n, used + kSplitBits); });
@@ -520,6 +529,8 @@ void solve(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
     solve16(c, list, m, 0);
     return;
   }
+  // As in solve16: distinct 8-byte keys differ in some bit of their hash.
+  QUELVORAN_REQUIRE(used < 64);
   split(
       c, list, m, [&](uint32_t q) { return split_digit(c, q, used); },
       [&](uint32_t* part, uint32_t n) { solve(c, part, n, used + kSplitBits); });
@@ -529,6 +540,8 @@ void solve(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
 
 TrevalinChunkFinder trevalin_chunk_finder_start(uint8_t* workspace, uint32_t input_size, uint32_t chunk_positions,
                                                 uint32_t scratch_elements) {
+  QUELVORAN_REQUIRE(chunk_positions > 0 && chunk_positions <= kTrevalinChunkPositions);
+  QUELVORAN_REQUIRE(scratch_elements <= kTrevalinChunkScratchElements);
   const TrevalinChunkLayout l = trevalin_chunk_layout(input_size);
   uint8_t* const at = match_index_aligned(workspace);
   TrevalinChunkFinder finder;
@@ -551,6 +564,9 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
   const uint32_t end = std::min(position + finder.chunk_positions, finder.query_end);
   const uint32_t first = trevalin_window_base(begin);
   const uint32_t elements = end - first;
+  // The chunk follows the last one and fits the elements' array.
+  QUELVORAN_REQUIRE(begin >= finder.chunk_end && begin < end);
+  QUELVORAN_REQUIRE(elements <= kTrevalinChunkElements);
   finder.chunk_begin = begin;
   finder.chunk_end = end;
 

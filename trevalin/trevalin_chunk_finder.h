@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/invariant.h"
 #include "common/load_store.h"
 #include "common/match_index.h"
 #include "trevalin/trevalin_format.h"
@@ -110,9 +111,17 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
 // increasing positions of the same input.
 inline TrevalinMatch trevalin_find_match_chunked(TrevalinChunkFinder& finder, const uint8_t* input,
                                                  uint32_t position) {
+  QUELVORAN_REQUIRE(position < finder.query_end);
+  QUELVORAN_REQUIRE(position >= finder.chunk_begin);
   if (position >= finder.chunk_end) trevalin_chunk_answer(finder, input, position);
   const uint32_t v = trevalin_answer_at(finder.answers, position - finder.chunk_begin);
   if (v == 0) return {0, 0, 0};
-  return {(v & kTrevalinLongMatchBit) != 0 ? kTrevalinLongMatchBytes : kTrevalinShortMatchBytes,
-          v & kTrevalinTagMask, v >> kTrevalinDistanceShift};
+  const TrevalinMatch match{(v & kTrevalinLongMatchBit) != 0 ? kTrevalinLongMatchBytes : kTrevalinShortMatchBytes,
+                            v & kTrevalinTagMask, v >> kTrevalinDistanceShift};
+  // An answer is an occurrence of the needle that ends at or before it.
+  QUELVORAN_REQUIRE(match.distance >= match.length && match.distance <= position);
+  QUELVORAN_REQUIRE(load64(input + position - match.distance) == load64(input + position) &&
+                    (match.length == kTrevalinShortMatchBytes ||
+                     load64(input + position - match.distance + 8) == load64(input + position + 8)));
+  return match;
 }

@@ -5,6 +5,7 @@
 
 TrevalinFirstOccurrenceFinder trevalin_first_occurrence_start(uint8_t* workspace, uint32_t input_size,
                                                               WorkspaceContents contents) {
+  QUELVORAN_REQUIRE(input_size <= kTrevalinFullTierOnlyBytes);
   const uint32_t slots = trevalin_first_occurrence_slots(input_size);
   TrevalinFirstOccurrenceFinder finder;
   finder.first8 = reinterpret_cast<uint32_t*>(match_index_aligned(workspace));

@@ -50,6 +50,7 @@
 #include <cstdint>
 
 #include "common/codec.h"
+#include "common/invariant.h"
 #include "common/load_store.h"
 #include "common/match_index.h"
 #include "trevalin/trevalin_format.h"
@@ -102,6 +103,7 @@ inline constexpr uint64_t trevalin_first_occurrence_table_bytes(uint32_t slots) 
 // tables, back to back from the start.
 // REQUIRES: input_size <= kTrevalinFullTierOnlyBytes.
 inline constexpr uint64_t trevalin_first_occurrence_used_bytes(uint32_t input_size) {
+  QUELVORAN_REQUIRE(input_size <= kTrevalinFullTierOnlyBytes);
   return 2 * trevalin_first_occurrence_table_bytes(trevalin_first_occurrence_slots(input_size));
 }
 
@@ -163,6 +165,7 @@ struct FirstPositions {
 // REQUIRES: q < key_end, q's hashes held.
 [[gnu::always_inline]] inline FirstPositions first_occurrence_enter(TrevalinFirstOccurrenceFinder& finder,
                                                                     const uint8_t* input, uint32_t q) {
+  QUELVORAN_REQUIRE(q < finder.key_end && q < finder.hashed && finder.hashed <= q + kMatchIndexHashRing);
   const uint32_t at = q % kMatchIndexHashRing;
   const uint32_t f8 = first_occurrence_insert<8>(finder, finder.first8, input, q, finder.hashes8[at]);
   finder.novelty = trevalin_novelty_after(finder.novelty, f8 == q);
@@ -178,6 +181,9 @@ struct FirstPositions {
 // encoder searches at nearly every position.
 [[gnu::always_inline]] inline TrevalinMatch trevalin_find_match_first_occurrence(
     TrevalinFirstOccurrenceFinder& finder, const uint8_t* input, uint32_t position) {
+  // position + 17 < input_size, key_end being input_size - 15.
+  QUELVORAN_REQUIRE(position + kTrevalinTailMargin < finder.key_end + kTrevalinLongMatchBytes - 1);
+  QUELVORAN_REQUIRE(position >= finder.entered);
   // hashed never runs more than kMatchIndexPrefetchAhead past the position
   // entered, so every entered position's hashes are still in the ring.
   for (; finder.entered < position; ++finder.entered) {
