@@ -60,7 +60,8 @@ inline uint64_t match_key16_hash(uint64_t key, uint64_t key2, uint64_t seed) {
 // which every key bit reaches. seed: fixed for one index, so that within it
 // equal keys hash alike; it differs from run to run, so no input can be
 // built to make its keys share slots. One multiplication, not a full 64-bit
-// mixer: the mixer's latency sits on every lookup's path (5-10% slower).
+// mixer: the mixer's latency sits on every lookup's path (5-10% slower;
+// quelvoran-bench --engines trevalin,morsquet).
 template <uint32_t kKeyBytes>
 inline uint64_t match_key_hash(const uint8_t* key, uint64_t seed) {
   if constexpr (kKeyBytes == 8) {

@@ -61,8 +61,8 @@ constexpr uint32_t kLeafElements = 4096;
 constexpr uint32_t kTableSlots = 2 * kLeafElements;
 // Partitions of about this many elements on average, and at most 2^13 of
 // them: a 7.5 Mi chunk and its window keep about 1,200 elements in each,
-// which the walk takes 4-6% faster than 2,400 (finder alone, source-large and
-// binary-large).
+// which the walk takes 4-6% faster than 2,400 (quelvoran-bench --engines
+// trevalin source-large binary-large).
 constexpr uint32_t kPartitionElements = 2048;
 constexpr uint32_t kMostPartitionBits = 13;
 constexpr uint32_t kSplitBits = 8;
@@ -90,7 +90,8 @@ enum Tier : uint32_t { kShort = 0, kMid = 1, kFull = 2 };
 // of the leaf being walked, the slot is empty. The origins only grow, so the
 // tables are cleared once per chunk, and once more whenever they run out,
 // rather than for each leaf (up to 448 KiB for a leaf of 4,096 elements,
-// which cost 2-4% on text and ~10% on random data).
+// which cost 2-4% on text and ~10% on random data: quelvoran-bench
+// --engines trevalin on the 4 MiB files).
 constexpr uint32_t kStampTailBits = 12;  // a tail lies below kLeafElements
 constexpr uint32_t kLastLeafEpoch = (1u << (32 - kStampTailBits)) - 1;
 static_assert(kLeafElements <= (1u << kStampTailBits));
@@ -216,7 +217,8 @@ inline uint32_t answer16(const uint32_t* list, uint32_t q, uint32_t answer, uint
 // there are, so that a list of 2,048 keys takes the full table (a load of
 // a quarter) rather than half of it (a half: 6% slower on random-medium,
 // 2% on binary-medium). Lists of about 1,536 keep 4,096 slots: 8,192
-// measured 1-2% slower on the 64 MiB files.
+// measured 1-2% slower on the 64 MiB files (quelvoran-bench --engines
+// trevalin, as for the rest of this file).
 uint32_t table_bits(uint32_t m) {
   const uint32_t slots = std::clamp<uint32_t>(2 * m + m / 2, 16, kTableSlots);
   return static_cast<uint32_t>(std::countr_zero(std::bit_ceil(slots)));
@@ -583,7 +585,7 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
   // elements side by side, too many streams for the hardware to fetch
   // ahead, so each store fetches the line its partition fills next (past
   // the last element, the scratch still: inside the workspace): the 4 MiB
-  // files 1-5% faster.
+  // files 1-5% faster (quelvoran-bench --engines trevalin).
   for (uint32_t q = first; q < end; ++q) {
     const uint32_t fill = counts[match_key8_hash(load64(input + q), finder.seed) >> shift]++;
     __builtin_prefetch(finder.order + fill + kFillFetchAhead, 1);

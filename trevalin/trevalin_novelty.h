@@ -10,7 +10,8 @@
 inline constexpr uint32_t kTrevalinNoveltyOne = 1u << 16;
 inline constexpr uint32_t kTrevalinNoveltyShift = 8;
 // Above 15/16. A lower threshold or a faster average leaves lines unfetched
-// wherever the mode flips, and measured slower on text.
+// wherever the mode flips, and measured slower on text (quelvoran-bench
+// --engines trevalin source-small unicode-small).
 inline constexpr uint32_t kTrevalinNovelStretch = kTrevalinNoveltyOne / 16 * 15;
 
 // The average after one more position, whose 8 bytes were new or not.
