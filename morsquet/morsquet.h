@@ -14,6 +14,8 @@ uint32_t morsquet_decompress(const uint8_t* input_buffer, uint32_t input_size,
 // As morsquet_decompress, but a stream that decodes to more than output_limit
 // bytes is damaged. REQUIRES: output_buffer holds output_limit + kSlackBytes
 // bytes. Fuzzers and tests use it to put the slack right at a buffer's end.
+// A limit above kMaxDecodedBytes acts as kMaxDecodedBytes, and a stream of
+// 2 GiB or more is damaged: no encoder can write either.
 uint32_t morsquet_decompress_limited(const uint8_t* input_buffer, uint32_t input_size,
                              uint8_t* output_buffer, uint32_t output_limit);
 

@@ -1,19 +1,16 @@
 #include "trevalin/trevalin.h"
 
 #include "common/buffer_layout.h"
-#include "trevalin/trevalin_decode_loop.h"
+#include "trevalin/trevalin_decode_traits.h"
+#include "trevalin/trevalin_item.h"
 
 uint32_t trevalin_decompress(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer) {
-  return trevalin_decompress_limited(input_buffer, input_size, output_buffer, kMaxDecodedBytes);
+  return decompress_limited<TrevalinDecode>(input_buffer, input_size, output_buffer, kMaxDecodedBytes);
 }
 
 uint32_t trevalin_decompress_limited(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                                      uint32_t output_limit) {
-  // No stream of 2 GiB or more can be written, and no decoded data beyond
-  // 1 GiB; keeping both in range is what lets the checks be plain sign tests.
-  if (input_size > kMaxCheckedBytes) return kDamagedStream;
-  if (output_limit > kMaxDecodedBytes) output_limit = kMaxDecodedBytes;
-  return trevalin_decode_loop<true>(input_buffer, input_size, output_buffer, output_limit);
+  return decompress_limited<TrevalinDecode>(input_buffer, input_size, output_buffer, output_limit);
 }
 
 uint64_t trevalin_decoded_length(const uint8_t* input_buffer, uint32_t input_size) {
@@ -21,16 +18,9 @@ uint64_t trevalin_decoded_length(const uint8_t* input_buffer, uint32_t input_siz
   // 64-bit, so a damaged stream's last item cannot wrap the position.
   uint64_t in = 0;
   while (in < input_size) {
-    const uint32_t first = input_buffer[in];
-    const uint32_t token_bytes = first & kTrevalinTagMask;
-    if (token_bytes != 0) {
-      decoded += kTrevalinShortMatchBytes + 2 * (first & kTrevalinLongMatchBit);
-      in += token_bytes;
-    } else {
-      const uint32_t count = first >> kTrevalinCountShift;
-      decoded += count;
-      in += 1 + count;
-    }
+    const DecodeItem item = trevalin_item_of_first_byte(input_buffer[in]);
+    decoded += item.decoded_bytes;
+    in += item.stream_bytes;
   }
   return decoded;
 }

@@ -41,9 +41,8 @@
 #include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
-#include "morsquet/morsquet_decode_loop.h"
 #include "trevalin/trevalin.h"
-#include "trevalin/trevalin_decode_loop.h"
+#include "reference/decode_unchecked.h"
 
 namespace {
 
@@ -120,7 +119,7 @@ uint32_t trevalin_checked(const Stream& s, uint8_t* out, uint32_t limit) {
   return trevalin_decompress_limited(s.bytes.data(), s.size, out, limit);
 }
 uint32_t trevalin_unchecked(const Stream& s, uint8_t* out, uint32_t limit) {
-  return trevalin_decode_loop<false>(s.bytes.data(), s.size, out, limit);
+  return trevalin_decode_unchecked(s.bytes.data(), s.size, out, limit);
 }
 uint32_t morsquet_checked(const Stream& s, uint8_t* out, uint32_t limit) {
   return morsquet_decompress_limited(s.bytes.data(), s.size, out, limit);

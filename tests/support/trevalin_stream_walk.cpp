@@ -2,27 +2,19 @@
 
 #include <algorithm>
 
+#include "trevalin/trevalin_item.h"
+
 std::vector<TrevalinItem> walk_trevalin_stream(const Bytes& stream) {
   std::vector<TrevalinItem> items;
-  size_t in = 0;
+  const uint32_t size = static_cast<uint32_t>(stream.size());
+  uint32_t in = 0;
   uint32_t decoded = 0;
-  while (in < stream.size()) {
-    const uint32_t token_bytes = stream[in] & 3u;
-    TrevalinItem item{static_cast<uint32_t>(in), decoded, token_bytes, 0, 0};
-    if (token_bytes == 0) {
-      item.length = stream[in] >> 3;
-      if (in + 1 + item.length > stream.size()) break;
-      in += 1 + item.length;
-    } else {
-      if (in + token_bytes > stream.size()) break;
-      uint32_t value = 0;
-      for (uint32_t i = 0; i < token_bytes; ++i) value |= uint32_t{stream[in + i]} << (8 * i);
-      item.length = (value & 4u) ? 16 : 8;
-      item.distance = value >> 3;
-      in += token_bytes;
-    }
-    decoded += item.length;
-    items.push_back(item);
+  while (in < size) {
+    DecodeItem read;
+    if (!read_trevalin_item(stream.data(), size, in, read)) break;
+    items.push_back({in, decoded, read.is_match ? read.stream_bytes : 0, read.decoded_bytes, read.distance});
+    decoded += read.decoded_bytes;
+    in += read.stream_bytes;
   }
   return items;
 }

@@ -17,7 +17,7 @@
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/stream_builders.h"
 #include "tests/trevalin/trevalin_guarded_codec.h"
-#include "trevalin/trevalin_decode_loop.h"
+#include "reference/decode_unchecked.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ constexpr uint32_t kShortOfLargestDistance = 131060;  // 2,096,991 bytes decoded
 uint32_t decode_unchecked_guarded(const Bytes& stream, uint32_t output_limit, Bytes& output) {
   ScopedGuardedBuffer input(guarded_input(stream));
   ScopedGuardedBuffer decoded(guarded_output(output_limit));
-  const uint32_t length = trevalin_decode_loop<false>(input.buffer.data, static_cast<uint32_t>(stream.size()),
-                                                      decoded.buffer.data, output_limit);
+  const uint32_t length = trevalin_decode_unchecked(input.buffer.data, static_cast<uint32_t>(stream.size()),
+                                                    decoded.buffer.data, output_limit);
   output.assign(decoded.buffer.data, decoded.buffer.data + length);
   return length;
 }

@@ -1,4 +1,5 @@
-// The Trevalin decode loop, with and without its damage checks.
+// What the decode skeleton (decode/decode_skeleton.h) runs for Trevalin: the
+// block sizes, the stretch limits, the item reader, and the stretch body.
 //
 // Every item is one unaligned 32-bit load, a tag test by one AND, and a
 // fixed-size block copy: 32 bytes for a literal run whatever its count, 16
@@ -6,26 +7,28 @@
 // and spill into the slack behind both buffers, so a valid stream needs no
 // bounds test at all.
 //
-// The checked loop rejects exactly what could make those blind copies leave
-// the buffers or read bytes not yet decoded. Away from the ends of the stream
-// and of the output it decodes in stretches sized so that no item can run
-// past the stream's end nor decode past the limit, and the only test an item
-// needs is the match's distance. Near either end every item gets the full
-// test. The unchecked loop is the same stretch without its distance test; it
-// exists so a benchmark can price the checks and is not part of the product.
+// The checked decode rejects exactly what could make those blind copies
+// leave the buffers or read bytes not yet decoded. Away from the ends of the
+// stream and of the output it decodes in stretches sized so that no item can
+// run past the stream's end nor decode past the limit, and the only test an
+// item needs is the match's distance. Near either end every item gets the
+// full test. The unchecked decode (reference/decode_unchecked.h) is the same
+// stretch without its distance test; it exists so a benchmark can price the
+// checks and is not part of the product.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
-#include "decode/decode_path.h"
-#include "decode/full_run_chain.h"
-#include "decode/stretch_plan.h"
 #include "common/buffer_layout.h"
-#include "common/codec.h"
 #include "common/load_store.h"
+#include "decode/decode_skeleton.h"
+#include "decode/full_run_chain.h"
+#include "decode/full_run_chain_avx2.h"
+#include "decode/stretch_plan.h"
 #include "trevalin/trevalin.h"
 #include "trevalin/trevalin_format.h"
+#include "trevalin/trevalin_item.h"
 
 inline constexpr uint32_t kLiteralBlockBytes = 32;
 inline constexpr uint32_t kMatchBlockBytes = 16;
@@ -70,14 +73,6 @@ inline void copy_match_block(uint8_t* dst, const uint8_t* src) {
   store64(dst + 8, load64(src + 8));
 }
 
-// Every quantity the careful checks compare lies in [0, 2^31): the stream is
-// below 2 GiB, the decoded data at most 1 GiB, distances below 2^21. So each
-// check is a subtraction whose result goes negative exactly when the item is
-// damaged, and OR-ing the results gives one sign test, one branch, per item.
-inline constexpr uint32_t kMaxCheckedBytes = 0x7FFFFFFF;
-
-inline bool any_negative(uint32_t ored_differences) { return static_cast<int32_t>(ored_differences) < 0; }
-
 // The low token_bytes (1..3) bytes of a loaded word. The shift measured a
 // little faster than a table of masks, whose load sits between the token and
 // the match's source address.
@@ -97,41 +92,6 @@ struct PortableTokenReader {
   }
 };
 
-// Decodes the item at stream[in] with every check, for the edges of the
-// stream and of the output where a stretch cannot be made safe; advances in
-// and out, or returns false for a damaged item, leaving them unchanged.
-inline bool trevalin_decode_careful_item(const uint8_t* stream, uint32_t stream_size, uint8_t* decoded,
-                                         uint32_t output_limit, uint32_t& in, uint32_t& out) {
-  const uint32_t word = load32(stream + in);
-  const uint32_t token_bytes = word & kTrevalinTagMask;
-  if (token_bytes == 0) {
-    const uint32_t count = (word & 0xFF) >> kTrevalinCountShift;
-    const uint32_t bytes_left_after = stream_size - in - 1 - count;
-    const uint32_t room_left_after = output_limit - out - count;
-    if (any_negative(bytes_left_after | room_left_after)) return false;
-    copy_literal_block(decoded + out, stream + in + 1);
-    out += count;
-    in += count + 1;
-    return true;
-  }
-  const uint32_t token = trevalin_token_of(word, token_bytes);
-  const uint32_t distance = token >> kTrevalinDistanceShift;
-  const uint32_t length = kTrevalinShortMatchBytes + 2 * (token & kTrevalinLongMatchBit);
-  // At least 8 back, so the two moves never read a byte not yet written, and
-  // no further back than the decoded start.
-  const uint32_t decoded_before_source = out - distance;
-  const uint32_t distance_beyond_overlap = distance - kTrevalinShortMatchBytes;
-  const uint32_t bytes_left_after = stream_size - in - token_bytes;
-  const uint32_t room_left_after = output_limit - out - length;
-  if (any_negative(decoded_before_source | distance_beyond_overlap | bytes_left_after | room_left_after)) {
-    return false;
-  }
-  copy_match_block(decoded + out, decoded + out - distance);
-  out += length;
-  in += token_bytes;
-  return true;
-}
-
 // Where a stretch may run so that only a match's distance is left to check:
 // - an item takes at most 32 stream bytes, so one starting below
 //   stream_size - 32 ends inside the stream;
@@ -144,20 +104,6 @@ static_assert(kStretchOutputRoom > kMaxItemDecodedBytes);
 
 // The largest distance a token can hold: 21 bits in a 3-byte token.
 inline constexpr uint32_t kTrevalinLargestDistance = trevalin_max_distance(3);
-
-// What a stretch tests of each match; the rest is made safe by its bounds.
-enum class TrevalinStretchCheck {
-  // Nothing: for streams the encoder wrote, as in the benchmark.
-  kTrusting,
-  // 8 <= distance <= out. REQUIRES out >= 8: counting output positions
-  // from decoded + 8 turns the two bounds into the single unsigned test
-  // distance - 8 <= out - 8 (distances 0..7 wrap to the top of the range).
-  kOverlapAndStart,
-  // distance >= 8 alone. REQUIRES out >= kTrevalinLargestDistance: no token
-  // can then reach before the output's start, and one compare with a
-  // constant is all a match costs.
-  kOverlapOnly,
-};
 
 // Which token size a stretch tries first. Until the output reaches 2 MiB
 // (the largest distance) the encoder's window has no nearer tiers except in
@@ -194,7 +140,7 @@ static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount &&
 // it starts inside the stretch, so no load reaches past the block the run
 // itself read. The word always holds at least the item's first 4 bytes:
 // 8 loaded, less at most 3 for the match cut off.
-template <TrevalinStretchCheck kCheck, TrevalinTokenSizes kSizes, class FullRuns = PortableFullRuns,
+template <StretchCheck kCheck, TrevalinTokenSizes kSizes, class FullRuns = PortableFullRuns,
           class TokenReader = PortableTokenReader>
 __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded,
                                                                    uint32_t in_end, RunChainEnds chain,
@@ -213,11 +159,11 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
   const auto decode_match = [&](auto token_bytes, uint64_t distance) __attribute__((always_inline)) {
     // First in the item, so the load ports take it ahead of the copy's.
     const uint64_t loaded = load64(ip);
-    if constexpr (kCheck == TrevalinStretchCheck::kOverlapAndStart) {
+    if constexpr (kCheck == StretchCheck::kOverlapAndStart) {
       if (static_cast<uint32_t>(distance) - kTrevalinShortMatchBytes > static_cast<uint32_t>(op - gate_base))
           [[unlikely]]
         return false;
-    } else if constexpr (kCheck == TrevalinStretchCheck::kOverlapOnly) {
+    } else if constexpr (kCheck == StretchCheck::kOverlapOnly) {
       if (distance < kTrevalinShortMatchBytes) [[unlikely]]
         return false;
     }
@@ -278,85 +224,49 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
 }
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
-// The same stretch on the AVX2 path (trevalin_decode_avx2.cpp): the same
-// bytes, the same damage caught, the same in and out on return. REQUIRES:
-// decode_path_available(DecodePath::kAvx2).
-template <TrevalinStretchCheck kCheck, TrevalinTokenSizes kSizes>
-bool trevalin_decode_stretch_avx2(const uint8_t* stream, uint8_t* decoded, uint32_t in_end, RunChainEnds chain,
-                                  uint32_t& in_ref, uint32_t& out_ref);
+// The AVX2 path's cuts: each token by one BMI2 bzhi, where the portable
+// shift takes four steps on the way from the loaded word to the match's
+// source address; each run's count by one BMI1 bextr, which with the run's
+// first literal as the base leaves two steps from the header to the next
+// item's address; a 3-byte token's distance by one bextr, where the mask
+// and shift took two (the measurements: docs/perf/decode.md).
+struct Bmi2TokenReader {
+  QUELVORAN_DECODE_AVX2 static uint32_t token_of(uint32_t word, uint32_t token_bytes) {
+    return _bzhi_u32(word, 8 * token_bytes);
+  }
+  QUELVORAN_DECODE_AVX2 static uint64_t count_of(uint64_t word) { return _bextr_u64(word, kTrevalinCountShift, 5); }
+  QUELVORAN_DECODE_AVX2 static uint64_t distance_of_3_byte_token(uint64_t word) {
+    return _bextr_u64(word, kTrevalinDistanceShift, 8 * 3 - kTrevalinDistanceShift);
+  }
+};
 #endif
 
-// The stretch of the active decode path.
-template <TrevalinStretchCheck kCheck, TrevalinTokenSizes kSizes>
-inline bool trevalin_decode_stretch_dispatched(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
-                                               RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+// The traits the decode skeleton takes.
+struct TrevalinDecode {
+  static constexpr StretchLimits kLimits = {kStretchOutputRoom, kTrevalinMostDecodedPerStreamByte,
+                                            kTrevalinLargestDistance};
+  static constexpr uint32_t kRunBlockBytes = kLiteralBlockBytes;
+  static constexpr uint32_t kMatchBlockBytes = ::kMatchBlockBytes;
+
+  static bool read_item(const uint8_t* stream, uint32_t stream_size, uint32_t in, DecodeItem& item) {
+    return read_trevalin_item(stream, stream_size, in, item);
+  }
+
+  // The window stretches try 3-byte tokens first; the far ones take any.
+  template <StretchCheck kCheck, StretchSpan kSpan, class FullRuns, class Bits>
+  __attribute__((always_inline)) static bool stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
+                                                     RunChainEnds chain, uint32_t& in, uint32_t& out) {
+    constexpr TrevalinTokenSizes kSizes =
+        kSpan == StretchSpan::kWindow ? TrevalinTokenSizes::kThreeByteFirst : TrevalinTokenSizes::kAny;
+    return trevalin_decode_stretch<kCheck, kSizes, FullRuns, Bits>(stream, decoded, in_end, chain, in, out);
+  }
+
+  using PortableBits = PortableTokenReader;
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
-  if (active_decode_path() == DecodePath::kAvx2) {
-    return trevalin_decode_stretch_avx2<kCheck, kSizes>(stream, decoded, in_end, chain, in_ref, out_ref);
-  }
+  using Avx2Bits = Bmi2TokenReader;
 #endif
-  return trevalin_decode_stretch<kCheck, kSizes>(stream, decoded, in_end, chain, in_ref, out_ref);
-}
+};
 
-inline constexpr StretchLimits kTrevalinStretchLimits = {kStretchOutputRoom, kTrevalinMostDecodedPerStreamByte,
-                                                        kTrevalinLargestDistance};
-
-// Decodes from (in, out) in stretches, on the active decode path, while an
-// item can start below in_end and the room below output_limit allows; stops
-// at an item boundary with the rest left to careful items. Returns false on
-// a bad distance. Every block it moves lies in stream[0, in_end + 33) and
-// decoded[0, output_limit), so the caller needs no slack behind either
-// when in_end <= stream size - 32.
-// REQUIRES: out >= 8; in and out at an item boundary; in_end, output_limit
-// at most kMaxCheckedBytes.
-inline bool trevalin_decode_stretches(const uint8_t* stream, uint32_t in_end, uint8_t* decoded, uint32_t output_limit,
-                                      uint32_t& in, uint32_t& out) {
-  return decode_in_stretches<
-      kTrevalinStretchLimits,
-      trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapAndStart, TrevalinTokenSizes::kThreeByteFirst>,
-      trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kOverlapOnly, TrevalinTokenSizes::kAny>>(
-      stream, in_end, decoded, output_limit, in, out);
-}
-
-// Decodes stream[0, stream_size) into decoded and returns the decoded length.
-// With kCheckDamage a stream that would read past its end, refer before the
-// decoded start or closer than 8 bytes back, or decode past output_limit
-// returns kDamagedStream instead. Almost all of a stream is decoded in
-// stretches whose only test is a match's distance; careful items take the
-// first 8 bytes of output, the last 32 stream bytes and the last 47 bytes
-// below the limit. Without kCheckDamage the stream must be valid (only the
-// benchmark, which prices the checks, uses that form).
-// REQUIRES: stream has kSlackBytes readable bytes after stream_size; decoded
-// holds output_limit + kSlackBytes bytes; with kCheckDamage, stream_size and
-// output_limit are at most kMaxCheckedBytes.
-template <bool kCheckDamage>
-inline uint32_t trevalin_decode_loop(const uint8_t* stream, uint32_t stream_size, uint8_t* decoded,
-                                     uint32_t output_limit) {
-  uint32_t in = 0;
-  uint32_t out = 0;
-  if constexpr (!kCheckDamage) {
-    // Cut where the checked loop cuts, with the same token sizes first, so
-    // that the two differ by the checks alone.
-    decode_in_stretches<
-        kTrevalinStretchLimits,
-        trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting, TrevalinTokenSizes::kThreeByteFirst>,
-        trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting, TrevalinTokenSizes::kAny>>(
-        stream, stream_size, decoded, output_limit, in, out);
-    trevalin_decode_stretch_dispatched<TrevalinStretchCheck::kTrusting, TrevalinTokenSizes::kAny>(
-        stream, decoded, stream_size, {stream_size, UINT32_MAX}, in, out);
-    return out;
-  } else {
-    while (in < stream_size && out < kTrevalinShortMatchBytes) {
-      if (!trevalin_decode_careful_item(stream, stream_size, decoded, output_limit, in, out)) return kDamagedStream;
-    }
-    const uint32_t fast_in_end = stream_size > kMaxItemStreamBytes ? stream_size - kMaxItemStreamBytes : 0;
-    if (out >= kTrevalinShortMatchBytes &&
-        !trevalin_decode_stretches(stream, fast_in_end, decoded, output_limit, in, out)) {
-      return kDamagedStream;
-    }
-    while (in < stream_size) {
-      if (!trevalin_decode_careful_item(stream, stream_size, decoded, output_limit, in, out)) return kDamagedStream;
-    }
-    return out;
-  }
-}
+// The product's AVX2 stretches (trevalin_decode_avx2.cpp).
+QUELVORAN_DECLARE_AVX2_STRETCH(TrevalinDecode, StretchCheck::kOverlapAndStart, StretchSpan::kWindow);
+QUELVORAN_DECLARE_AVX2_STRETCH(TrevalinDecode, StretchCheck::kOverlapOnly, StretchSpan::kFar);
