@@ -2,16 +2,8 @@
 // data: a 0xF8 header every 32 bytes, then 31 literals. An item loop spends
 // a load, a tag test and a branch on each run; the movers here step 31 bytes
 // out and 32 in with nothing else on the way, as long as full runs follow
-// and the chain's ends allow.
-//
-// Four runs moved at a time, their four headers tested together, measured on
-// a host with a 16 MiB L3 (alternating runs, the host then slow): random data
-// 5-8% faster, but binaries and source text 3-5% slower, where most chains
-// are one or two runs long and the larger mover sits in the item loop. With
-// only the runs after the fourth moved out of line (the decode loop's
-// positions passed and returned by value: by reference they left the loop's
-// registers, and every file decoded 15-45% slower), random data decoded 2-5%
-// faster and Trevalin's binaries alike, but Morsquet's binaries 2-5% slower.
+// and the chain's ends allow. One run per step, inlined into the item loop:
+// the wider and out-of-line movers tried are in docs/perf/decode.md.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The AVX2 path's mover for chains of full runs: each run's block is one
 // 32-byte load and store, where the portable mover's four 8-byte moves
-// become two 16-byte ones. On incompressible data that is about memcpy's
-// speed where the portable mover reaches about 0.8 of it; on a host with a
-// 16 MiB L3 this one too reached only about 0.8. Include only from files
-// whose callers run after the processor reported AVX2, BMI1 and BMI2
-// (decode_path_available).
+// become two 16-byte ones (about memcpy's speed on incompressible data,
+// where the portable mover reaches about 0.8 of it; docs/perf/decode.md).
+// Everything here carries the target attributes, so any file may include
+// it; only callers that run after the processor reported AVX2, BMI1 and
+// BMI2 (decode_path_available) may call it.
 #pragma once
 
 #include "decode/decode_path.h"
@@ -21,8 +21,8 @@
 
 // For the stretch functions: their loops are short enough that where they
 // fall against the fetch blocks moved both decoders by up to 5% between
-// builds that differed only elsewhere; a fixed start keeps the figures
-// comparable from build to build.
+// builds that differed only elsewhere (decode-bench, two builds side by
+// side); a fixed start keeps the figures comparable from build to build.
 #define QUELVORAN_DECODE_HOT_LOOP __attribute__((aligned(64)))
 
 // As PortableFullRuns.

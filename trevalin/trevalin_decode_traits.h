@@ -204,8 +204,7 @@ __attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t
         // encoder's streams a match follows: taken here, with a branch of
         // its own that stays predicted, the kind branch at the loop's top
         // is left with the matches' question alone, whether another match
-        // follows (1 MiB files, all 3-byte tokens: 2 to 6% faster; the same
-        // for tokens of any size in the far stretches measured within noise).
+        // follows (2 to 6% on 1 MiB files of 3-byte tokens; decode-bench).
         if (kSizes == TrevalinTokenSizes::kThreeByteFirst && (word & kTrevalinTagMask) == 3) [[likely]] {
           if (!decode_match(std::integral_constant<uint64_t, 3>{}, TokenReader::distance_of_3_byte_token(word))) {
             intact = false;

@@ -6,6 +6,7 @@
 #include "common/codec.h"
 #include "morsquet/morsquet.h"
 #include "tests/morsquet/morsquet_test_codec.h"
+#include "tests/support/guarded_buffer.h"
 #include "tests/support/stream_builders.h"
 
 namespace {
@@ -131,6 +132,20 @@ INSTANTIATE_TEST_SUITE_P(Table, MorsquetDamagedStream, testing::ValuesIn(damaged
 }  // namespace
 
 namespace {
+
+// No encoder writes a stream of 2 GiB or more, and the checks rely on none
+// being decoded: such a size is refused before a byte is read. The stream
+// here is 8 empty runs and then a guard page, so a decoder that started
+// would walk into the page.
+TEST(MorsquetDecompress, StreamOf2GiBOrMoreIsRefusedBeforeAnyRead) {
+  ScopedGuardedBuffer stream(guarded_buffer_create(8, 0x00));
+  ScopedGuardedBuffer output(guarded_output(64));
+  for (const uint32_t size : {0x80000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(morsquet_decompress_limited(stream.buffer.data, size, output.buffer.data, 64), kDamagedStream);
+    EXPECT_EQ(morsquet_decompress(stream.buffer.data, size, output.buffer.data), kDamagedStream);
+  }
+}
 
 // What the driver makes resident: the items' decoded sizes, read from their
 // first bytes, for sound streams and for a damaged one's cut-off last item.
