@@ -14,7 +14,8 @@
 //   kMatchBlockBytes  which the careful items move too where there is slack;
 //   read_item         its item reader (DecodeItem);
 //   stretch<kCheck, kSpan, FullRuns, Bits>  its stretch body, always inlined;
-//   PortableBits, Avx2Bits  how the body cuts tokens and counts on each path.
+//   PortableBits      how the body cuts tokens and counts on the portable path
+//                     (the AVX2 path's cuts: *_decode_bits_avx2.h).
 //
 // The edge policies: SlackEdges, as the driver lays its buffers (kSlackBytes
 // behind the stream and behind the output limit), and ExactEdges, as the

@@ -5,8 +5,9 @@
 #include "morsquet/morsquet_decode_traits.h"
 
 #include "decode/avx2_stretch.h"
+#include "morsquet/morsquet_decode_bits_avx2.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
-QUELVORAN_DEFINE_AVX2_STRETCH(MorsquetDecode, StretchCheck::kOverlapAndStart, StretchSpan::kWindow)
-QUELVORAN_DEFINE_AVX2_STRETCH(MorsquetDecode, StretchCheck::kOverlapOnly, StretchSpan::kFar)
+QUELVORAN_DEFINE_AVX2_STRETCH(MorsquetDecode, Bmi1CountReader, StretchCheck::kOverlapAndStart, StretchSpan::kWindow)
+QUELVORAN_DEFINE_AVX2_STRETCH(MorsquetDecode, Bmi1CountReader, StretchCheck::kOverlapOnly, StretchSpan::kFar)
 #endif

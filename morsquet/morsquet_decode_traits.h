@@ -11,7 +11,6 @@
 #include "common/load_store.h"
 #include "decode/decode_skeleton.h"
 #include "decode/full_run_chain.h"
-#include "decode/full_run_chain_avx2.h"
 #include "decode/stretch_plan.h"
 #include "morsquet/morsquet.h"
 #include "morsquet/morsquet_format.h"
@@ -72,68 +71,7 @@ struct PortableCountReader {
   static uint64_t count_of(uint32_t word) { return (word & 0xFF) >> kMorsquetCountShift; }
 };
 
-// Decodes items while in < in_end, with no bounds test: the caller has made
-// the stretch safe as above, and chain bounds the full runs after a first
-// one. Returns false on a bad distance, with in and out at that token;
-// otherwise in may end past in_end, at the end of a chain of full runs.
-// FullRuns moves the chains (the portable moves, or the AVX2 path's wider
-// ones). Always inlined, so that the AVX2 path's copy is compiled for AVX2
-// as a whole and its run mover joins the loop instead of being called.
-template <StretchCheck kCheck, class FullRuns = PortableFullRuns, class CountReader = PortableCountReader>
-__attribute__((always_inline)) inline bool morsquet_decode_stretch(const uint8_t* input, uint8_t* output,
-                                                                   uint32_t in_end, RunChainEnds chain,
-                                                                   uint32_t& in_ref, uint32_t& out_ref) {
-  const uint8_t* ip = input + in_ref;
-  const uint8_t* const ip_end = input + in_end;
-  const uint8_t* const chain_ip_end = input + chain.in_end;
-  uint8_t* op = output + out_ref;
-  // An address, not a pointer: the unchecked loop has no real bound here.
-  const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(output) + chain.out_end;
-  const uint8_t* const gate_base = output + kMorsquetMatchBytes;
-  bool intact = true;
-  while (ip < ip_end) {
-    const uint32_t w = load16(ip);
-    if ((w & kMorsquetTagMask) != 0) {
-      bool bad = false;
-      if constexpr (kCheck == StretchCheck::kOverlapAndStart) {
-        bad = w - kMorsquetMatchBytes > static_cast<uint32_t>(op - gate_base);
-      } else if constexpr (kCheck == StretchCheck::kOverlapOnly) {
-        bad = w < kMorsquetMatchBytes;
-      }
-      if (bad) [[unlikely]] {
-        intact = false;
-        break;
-      }
-      morsquet_copy8(op, op - w);
-      op += kMorsquetMatchBytes;
-      ip += kMorsquetTokenBytes;
-    } else {
-      const uint32_t header = w & 0xFF;
-      if (header == kMorsquetFullRunHeader) [[unlikely]] {
-        FullRuns::move(ip, chain_ip_end, op, chain_op_end);
-        continue;
-      }
-      const uint64_t count = CountReader::count_of(w);
-      // The next item is one add from the count, the +1 off the chain.
-      const uint8_t* const literals = ip + 1;
-      morsquet_copy32(op, literals);
-      op += count;
-      ip = literals + count;
-    }
-  }
-  in_ref = static_cast<uint32_t>(ip - input);
-  out_ref = static_cast<uint32_t>(op - output);
-  return intact;
-}
 
-#if QUELVORAN_DECODE_HAS_AVX2_PATH
-// The AVX2 path's count cut: one BMI1 bextr, which with the run's first
-// literal as the base leaves two steps from the header to the next item's
-// address (docs/perf/decode.md).
-struct Bmi1CountReader {
-  QUELVORAN_DECODE_AVX2 static uint64_t count_of(uint32_t word) { return _bextr_u32(word, kMorsquetCountShift, 5); }
-};
-#endif
 
 // The traits the decode skeleton takes.
 struct MorsquetDecode {
@@ -146,17 +84,61 @@ struct MorsquetDecode {
     return read_morsquet_item(stream, stream_size, in, item);
   }
 
+  // Decodes items while in < in_end, with no bounds test: the caller has made
+  // the stretch safe as above, and chain bounds the full runs after a first
+  // one. Returns false on a bad distance, with in and out at that token;
+  // otherwise in may end past in_end, at the end of a chain of full runs.
+  // FullRuns moves the chains (the portable moves, or the AVX2 path's wider
+  // ones). Always inlined, so that the AVX2 path's copy is compiled for AVX2
+  // as a whole and its run mover joins the loop instead of being called.
   // One body serves both spans.
-  template <StretchCheck kCheck, StretchSpan, class FullRuns, class Bits>
-  __attribute__((always_inline)) static bool stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
-                                                     RunChainEnds chain, uint32_t& in, uint32_t& out) {
-    return morsquet_decode_stretch<kCheck, FullRuns, Bits>(stream, decoded, in_end, chain, in, out);
+  template <StretchCheck kCheck, StretchSpan, class FullRuns, class CountReader>
+  __attribute__((always_inline)) static bool stretch(const uint8_t* input, uint8_t* output, uint32_t in_end,
+                                                     RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+    const uint8_t* ip = input + in_ref;
+    const uint8_t* const ip_end = input + in_end;
+    const uint8_t* const chain_ip_end = input + chain.in_end;
+    uint8_t* op = output + out_ref;
+    // An address, not a pointer: the unchecked loop has no real bound here.
+    const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(output) + chain.out_end;
+    const uint8_t* const gate_base = output + kMorsquetMatchBytes;
+    bool intact = true;
+    while (ip < ip_end) {
+      const uint32_t w = load16(ip);
+      if ((w & kMorsquetTagMask) != 0) {
+        bool bad = false;
+        if constexpr (kCheck == StretchCheck::kOverlapAndStart) {
+          bad = w - kMorsquetMatchBytes > static_cast<uint32_t>(op - gate_base);
+        } else if constexpr (kCheck == StretchCheck::kOverlapOnly) {
+          bad = w < kMorsquetMatchBytes;
+        }
+        if (bad) [[unlikely]] {
+          intact = false;
+          break;
+        }
+        morsquet_copy8(op, op - w);
+        op += kMorsquetMatchBytes;
+        ip += kMorsquetTokenBytes;
+      } else {
+        const uint32_t header = w & 0xFF;
+        if (header == kMorsquetFullRunHeader) [[unlikely]] {
+          FullRuns::move(ip, chain_ip_end, op, chain_op_end);
+          continue;
+        }
+        const uint64_t count = CountReader::count_of(w);
+        // The next item is one add from the count, the +1 off the chain.
+        const uint8_t* const literals = ip + 1;
+        morsquet_copy32(op, literals);
+        op += count;
+        ip = literals + count;
+      }
+    }
+    in_ref = static_cast<uint32_t>(ip - input);
+    out_ref = static_cast<uint32_t>(op - output);
+    return intact;
   }
 
   using PortableBits = PortableCountReader;
-#if QUELVORAN_DECODE_HAS_AVX2_PATH
-  using Avx2Bits = Bmi1CountReader;
-#endif
 };
 
 // The product's AVX2 stretches (morsquet_decode_avx2.cpp).

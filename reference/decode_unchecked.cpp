@@ -2,13 +2,15 @@
 
 #include "decode/avx2_stretch.h"
 #include "decode/decode_skeleton.h"
+#include "morsquet/morsquet_decode_bits_avx2.h"
 #include "morsquet/morsquet_decode_traits.h"
+#include "trevalin/trevalin_decode_bits_avx2.h"
 #include "trevalin/trevalin_decode_traits.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
-QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, StretchCheck::kTrusting, StretchSpan::kWindow)
-QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, StretchCheck::kTrusting, StretchSpan::kFar)
-QUELVORAN_DEFINE_AVX2_STRETCH(MorsquetDecode, StretchCheck::kTrusting, StretchSpan::kFar)
+QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, Bmi2TokenReader, StretchCheck::kTrusting, StretchSpan::kWindow)
+QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, Bmi2TokenReader, StretchCheck::kTrusting, StretchSpan::kFar)
+QUELVORAN_DEFINE_AVX2_STRETCH(MorsquetDecode, Bmi1CountReader, StretchCheck::kTrusting, StretchSpan::kFar)
 #endif
 
 uint32_t trevalin_decode_unchecked(const uint8_t* stream, uint32_t stream_size, uint8_t* decoded,

@@ -7,8 +7,9 @@
 #include "trevalin/trevalin_decode_traits.h"
 
 #include "decode/avx2_stretch.h"
+#include "trevalin/trevalin_decode_bits_avx2.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
-QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, StretchCheck::kOverlapAndStart, StretchSpan::kWindow)
-QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, StretchCheck::kOverlapOnly, StretchSpan::kFar)
+QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, Bmi2TokenReader, StretchCheck::kOverlapAndStart, StretchSpan::kWindow)
+QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, Bmi2TokenReader, StretchCheck::kOverlapOnly, StretchSpan::kFar)
 #endif

@@ -24,7 +24,6 @@
 #include "common/load_store.h"
 #include "decode/decode_skeleton.h"
 #include "decode/full_run_chain.h"
-#include "decode/full_run_chain_avx2.h"
 #include "decode/stretch_plan.h"
 #include "trevalin/trevalin.h"
 #include "trevalin/trevalin_format.h"
@@ -121,124 +120,7 @@ static_assert(kFullRunLiterals == kTrevalinMaxRunCount && kFullRunBlockBytes == 
 static_assert(kFullRunHeader >> kTrevalinCountShift == kTrevalinMaxRunCount &&
               (kFullRunHeader & kTrevalinTagMask) == 0);
 
-// Decodes items while in < in_end with no bounds test: the caller has made
-// the stretch safe as above, and chain bounds the full runs after a first
-// one. Returns false on a bad distance, with in and out at that token;
-// otherwise in may end past in_end, at the end of a chain of full runs.
-// FullRuns moves the chains (PortableFullRuns, or the AVX2 path's wider
-// moves) and TokenReader cuts the tokens and counts. Always inlined, so that
-// the AVX2 path's copy is compiled for AVX2 as a whole and its helpers join
-// the loop instead of being called.
-//
-// What bounds this loop is the chain from one item's first byte to the
-// next's. A load on it costs four cycles or more, so after a match the next
-// item's bytes are not loaded from its address but cut out of the match's
-// own 8-byte load by one shift: the chain per match is an AND, the shift
-// count and the shift, and the reload of the 8 bytes at the new item, whose
-// address is known a cycle after the tag, runs beside it. After a literal
-// run the next item is loaded where the run ends, only once the loop knows
-// it starts inside the stretch, so no load reaches past the block the run
-// itself read. The word always holds at least the item's first 4 bytes:
-// 8 loaded, less at most 3 for the match cut off.
-template <StretchCheck kCheck, TrevalinTokenSizes kSizes, class FullRuns = PortableFullRuns,
-          class TokenReader = PortableTokenReader>
-__attribute__((always_inline)) inline bool trevalin_decode_stretch(const uint8_t* stream, uint8_t* decoded,
-                                                                   uint32_t in_end, RunChainEnds chain,
-                                                                   uint32_t& in_ref, uint32_t& out_ref) {
-  const uint8_t* ip = stream + in_ref;
-  const uint8_t* const ip_end = stream + in_end;
-  const uint8_t* const chain_ip_end = stream + chain.in_end;
-  uint8_t* op = decoded + out_ref;
-  // An address, not a pointer: the unchecked loop has no real bound here.
-  const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(decoded) + chain.out_end;
-  const uint8_t* const gate_base = decoded + kTrevalinShortMatchBytes;
-  bool intact = true;
-  uint64_t word = ip < ip_end ? load64(ip) : 0;
-  // A match of the given size (a constant on the 3-byte path): returns
-  // false at a bad distance, with ip and op still at the token.
-  const auto decode_match = [&](auto token_bytes, uint64_t distance) __attribute__((always_inline)) {
-    // First in the item, so the load ports take it ahead of the copy's.
-    const uint64_t loaded = load64(ip);
-    if constexpr (kCheck == StretchCheck::kOverlapAndStart) {
-      if (static_cast<uint32_t>(distance) - kTrevalinShortMatchBytes > static_cast<uint32_t>(op - gate_base))
-          [[unlikely]]
-        return false;
-    } else if constexpr (kCheck == StretchCheck::kOverlapOnly) {
-      if (distance < kTrevalinShortMatchBytes) [[unlikely]]
-        return false;
-    }
-    copy_match_block(op, op - distance);
-    op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
-    ip += token_bytes;
-    word = loaded >> (8 * token_bytes);
-    return true;
-  };
-  while (ip < ip_end) {
-    // 64-bit, as the pointer it advances: no zero-extension on the chain.
-    const uint64_t token_bytes = word & kTrevalinTagMask;
-    if (kSizes == TrevalinTokenSizes::kThreeByteFirst && token_bytes == 3) [[likely]] {
-      if (!decode_match(std::integral_constant<uint64_t, 3>{}, TokenReader::distance_of_3_byte_token(word))) {
-        intact = false;
-        break;
-      }
-    } else if (token_bytes != 0) {
-      if (!decode_match(token_bytes,
-                        TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes)) >>
-                            kTrevalinDistanceShift)) {
-        intact = false;
-        break;
-      }
-    } else {
-      const uint64_t count = TokenReader::count_of(word);
-      if (count == kTrevalinMaxRunCount) [[unlikely]] {
-        FullRuns::move(ip, chain_ip_end, op, chain_op_end);
-      } else {
-        // The next item is one add from the count, the +1 off the chain.
-        const uint8_t* const literals = ip + 1;
-        copy_literal_block(op, literals);
-        op += count;
-        ip = literals + count;
-        if (ip >= ip_end) break;
-        word = load64(ip);
-        // A run short of 31 literals is closed by a match, so in the
-        // encoder's streams a match follows: taken here, with a branch of
-        // its own that stays predicted, the kind branch at the loop's top
-        // is left with the matches' question alone, whether another match
-        // follows (2 to 6% on 1 MiB files of 3-byte tokens; decode-bench).
-        if (kSizes == TrevalinTokenSizes::kThreeByteFirst && (word & kTrevalinTagMask) == 3) [[likely]] {
-          if (!decode_match(std::integral_constant<uint64_t, 3>{}, TokenReader::distance_of_3_byte_token(word))) {
-            intact = false;
-            break;
-          }
-        }
-        continue;
-      }
-      if (ip >= ip_end) break;
-      word = load64(ip);
-    }
-  }
-  in_ref = static_cast<uint32_t>(ip - stream);
-  out_ref = static_cast<uint32_t>(op - decoded);
-  return intact;
-}
 
-#if QUELVORAN_DECODE_HAS_AVX2_PATH
-// The AVX2 path's cuts: each token by one BMI2 bzhi, where the portable
-// shift takes four steps on the way from the loaded word to the match's
-// source address; each run's count by one BMI1 bextr, which with the run's
-// first literal as the base leaves two steps from the header to the next
-// item's address; a 3-byte token's distance by one bextr, where the mask
-// and shift took two (the measurements: docs/perf/decode.md).
-struct Bmi2TokenReader {
-  QUELVORAN_DECODE_AVX2 static uint32_t token_of(uint32_t word, uint32_t token_bytes) {
-    return _bzhi_u32(word, 8 * token_bytes);
-  }
-  QUELVORAN_DECODE_AVX2 static uint64_t count_of(uint64_t word) { return _bextr_u64(word, kTrevalinCountShift, 5); }
-  QUELVORAN_DECODE_AVX2 static uint64_t distance_of_3_byte_token(uint64_t word) {
-    return _bextr_u64(word, kTrevalinDistanceShift, 8 * 3 - kTrevalinDistanceShift);
-  }
-};
-#endif
 
 // The traits the decode skeleton takes.
 struct TrevalinDecode {
@@ -251,19 +133,109 @@ struct TrevalinDecode {
     return read_trevalin_item(stream, stream_size, in, item);
   }
 
-  // The window stretches try 3-byte tokens first; the far ones take any.
-  template <StretchCheck kCheck, StretchSpan kSpan, class FullRuns, class Bits>
+  // Decodes items while in < in_end with no bounds test: the caller has made
+  // the stretch safe as above, and chain bounds the full runs after a first
+  // one. Returns false on a bad distance, with in and out at that token;
+  // otherwise in may end past in_end, at the end of a chain of full runs.
+  // FullRuns moves the chains (PortableFullRuns, or the AVX2 path's wider
+  // moves) and TokenReader cuts the tokens and counts. Always inlined, so that
+  // the AVX2 path's copy is compiled for AVX2 as a whole and its helpers join
+  // the loop instead of being called.
+  //
+  // What bounds this loop is the chain from one item's first byte to the
+  // next's. A load on it costs four cycles or more, so after a match the next
+  // item's bytes are not loaded from its address but cut out of the match's
+  // own 8-byte load by one shift: the chain per match is an AND, the shift
+  // count and the shift, and the reload of the 8 bytes at the new item, whose
+  // address is known a cycle after the tag, runs beside it. After a literal
+  // run the next item is loaded where the run ends, only once the loop knows
+  // it starts inside the stretch, so no load reaches past the block the run
+  // itself read. The word always holds at least the item's first 4 bytes:
+  // 8 loaded, less at most 3 for the match cut off.
+  template <StretchCheck kCheck, StretchSpan kSpan, class FullRuns, class TokenReader>
   __attribute__((always_inline)) static bool stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
-                                                     RunChainEnds chain, uint32_t& in, uint32_t& out) {
+                                                     RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+    // The window stretches try 3-byte tokens first; the far ones take any.
     constexpr TrevalinTokenSizes kSizes =
         kSpan == StretchSpan::kWindow ? TrevalinTokenSizes::kThreeByteFirst : TrevalinTokenSizes::kAny;
-    return trevalin_decode_stretch<kCheck, kSizes, FullRuns, Bits>(stream, decoded, in_end, chain, in, out);
+    const uint8_t* ip = stream + in_ref;
+    const uint8_t* const ip_end = stream + in_end;
+    const uint8_t* const chain_ip_end = stream + chain.in_end;
+    uint8_t* op = decoded + out_ref;
+    // An address, not a pointer: the unchecked loop has no real bound here.
+    const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(decoded) + chain.out_end;
+    const uint8_t* const gate_base = decoded + kTrevalinShortMatchBytes;
+    bool intact = true;
+    uint64_t word = ip < ip_end ? load64(ip) : 0;
+    // A match of the given size (a constant on the 3-byte path): returns
+    // false at a bad distance, with ip and op still at the token.
+    const auto decode_match = [&](auto token_bytes, uint64_t distance) __attribute__((always_inline)) {
+      // First in the item, so the load ports take it ahead of the copy's.
+      const uint64_t loaded = load64(ip);
+      if constexpr (kCheck == StretchCheck::kOverlapAndStart) {
+        if (static_cast<uint32_t>(distance) - kTrevalinShortMatchBytes > static_cast<uint32_t>(op - gate_base))
+            [[unlikely]]
+          return false;
+      } else if constexpr (kCheck == StretchCheck::kOverlapOnly) {
+        if (distance < kTrevalinShortMatchBytes) [[unlikely]]
+          return false;
+      }
+      copy_match_block(op, op - distance);
+      op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
+      ip += token_bytes;
+      word = loaded >> (8 * token_bytes);
+      return true;
+    };
+    while (ip < ip_end) {
+      // 64-bit, as the pointer it advances: no zero-extension on the chain.
+      const uint64_t token_bytes = word & kTrevalinTagMask;
+      if (kSizes == TrevalinTokenSizes::kThreeByteFirst && token_bytes == 3) [[likely]] {
+        if (!decode_match(std::integral_constant<uint64_t, 3>{}, TokenReader::distance_of_3_byte_token(word))) {
+          intact = false;
+          break;
+        }
+      } else if (token_bytes != 0) {
+        if (!decode_match(token_bytes,
+                          TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes)) >>
+                              kTrevalinDistanceShift)) {
+          intact = false;
+          break;
+        }
+      } else {
+        const uint64_t count = TokenReader::count_of(word);
+        if (count == kTrevalinMaxRunCount) [[unlikely]] {
+          FullRuns::move(ip, chain_ip_end, op, chain_op_end);
+        } else {
+          // The next item is one add from the count, the +1 off the chain.
+          const uint8_t* const literals = ip + 1;
+          copy_literal_block(op, literals);
+          op += count;
+          ip = literals + count;
+          if (ip >= ip_end) break;
+          word = load64(ip);
+          // A run short of 31 literals is closed by a match, so in the
+          // encoder's streams a match follows: taken here, with a branch of
+          // its own that stays predicted, the kind branch at the loop's top
+          // is left with the matches' question alone, whether another match
+          // follows (2 to 6% on 1 MiB files of 3-byte tokens; decode-bench).
+          if (kSizes == TrevalinTokenSizes::kThreeByteFirst && (word & kTrevalinTagMask) == 3) [[likely]] {
+            if (!decode_match(std::integral_constant<uint64_t, 3>{}, TokenReader::distance_of_3_byte_token(word))) {
+              intact = false;
+              break;
+            }
+          }
+          continue;
+        }
+        if (ip >= ip_end) break;
+        word = load64(ip);
+      }
+    }
+    in_ref = static_cast<uint32_t>(ip - stream);
+    out_ref = static_cast<uint32_t>(op - decoded);
+    return intact;
   }
 
   using PortableBits = PortableTokenReader;
-#if QUELVORAN_DECODE_HAS_AVX2_PATH
-  using Avx2Bits = Bmi2TokenReader;
-#endif
 };
 
 // The product's AVX2 stretches (trevalin_decode_avx2.cpp).
