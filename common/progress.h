@@ -13,7 +13,7 @@ struct ProgressCallback {
   void* context;
 };
 
-inline constexpr ProgressCallback kNoProgress = {nullptr, nullptr};
+constexpr ProgressCallback kNoProgress = {nullptr, nullptr};
 
 inline void report_progress(const ProgressCallback& progress, uint32_t position) {
   if (progress.tick != nullptr) progress.tick(progress.context, position);

@@ -2,29 +2,30 @@
 
 #include "library/compress_into.h"
 #include "library/exact_decode.h"
+#include "library/results.h"
 #include "trevalin/trevalin.h"
 #include "trevalin/trevalin_decompress_bulk.h"
 #include "trevalin/trevalin_decode_traits.h"
 
-namespace quelvoran::trevalin {
+using namespace quelvoran::internal;
 
-size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept {
+extern "C" {
+
+size_t quelvoran_trevalin_compress(const void* src, size_t src_size, void* dst, size_t dst_capacity) {
   return compress_into(kTrevalinCodec, src, src_size, dst, dst_capacity, nullptr);
 }
 
-size_t workspace_size() noexcept { return static_cast<size_t>(kTrevalinCodec.workspace_bytes); }
+size_t quelvoran_trevalin_workspace_size(void) { return static_cast<size_t>(kTrevalinCodec.workspace_bytes); }
 
-size_t compress(const void* src, size_t src_size, void* dst, size_t dst_capacity, void* workspace) noexcept {
-  return workspace == nullptr ? error_result(Error::kOutOfMemory)
-                              : compress_into(kTrevalinCodec, src, src_size, dst, dst_capacity, workspace);
+size_t quelvoran_trevalin_compress_with_workspace(const void* src, size_t src_size, void* dst, size_t dst_capacity,
+                                                void* workspace, size_t workspace_size) {
+  return compress_with_workspace(kTrevalinCodec, src, src_size, dst, dst_capacity, workspace, workspace_size);
 }
 
-size_t decompress(const void* src, size_t src_size, void* dst, size_t dst_capacity) noexcept {
+size_t quelvoran_trevalin_decompress(const void* src, size_t src_size, void* dst, size_t dst_capacity) {
   return decompress_into<TrevalinDecode, trevalin_decompress_bulk>(src, src_size, dst, dst_capacity);
 }
 
-size_t decoded_size(const void* src, size_t src_size) noexcept {
-  return decoded_size_of<TrevalinDecode>(src, src_size);
-}
+size_t quelvoran_trevalin_decoded_size(const void* src, size_t src_size) { return decoded_size_of<TrevalinDecode>(src, src_size); }
 
-}  // namespace quelvoran::trevalin
+}  // extern "C"

@@ -1,9 +1,9 @@
 // Round-trips each file named on the command line through both codecs of an
-// installed libquelvoran, using nothing but its public header, and checks
+// installed libquelvoran, using nothing but its C++ header, and checks
 // what a caller relies on: the bound suffices, a destination one byte short
 // is refused as too small, a workspace of the caller's gives the same
 // stream, and decoded_size tells the buffer to allocate.
-#include <quelvoran/quelvoran.h>
+#include <quelvoran/quelvoran.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +17,7 @@ namespace {
 struct CodecApi {
   const char* name;
   size_t (*compress)(const void*, size_t, void*, size_t) noexcept;
-  size_t (*compress_in)(const void*, size_t, void*, size_t, void*) noexcept;
+  size_t (*compress_in)(const void*, size_t, void*, size_t, void*, size_t) noexcept;
   size_t (*workspace_size)() noexcept;
   size_t (*decompress)(const void*, size_t, void*, size_t) noexcept;
   size_t (*decoded_size)(const void*, size_t) noexcept;
@@ -50,7 +50,7 @@ bool round_trip(const CodecApi& codec, const std::vector<unsigned char>& input) 
   std::vector<unsigned char> workspace(codec.workspace_size());
   std::vector<unsigned char> again(quelvoran::compress_bound(input.size()));
   const size_t again_size =
-      codec.compress_in(input.data(), input.size(), again.data(), again.size(), workspace.data());
+      codec.compress_in(input.data(), input.size(), again.data(), again.size(), workspace.data(), workspace.size());
   again.resize(quelvoran::is_error(again_size) ? 0 : again_size);
   if (again != stream) {
     std::printf("  compress with a workspace: %zu bytes (%s), not the same stream\n", again_size,

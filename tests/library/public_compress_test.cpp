@@ -8,7 +8,7 @@
 #include "common/buffer_layout.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
-#include "quelvoran/quelvoran.h"
+#include "quelvoran/quelvoran.hpp"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/stream_builders.h"
 #include "trevalin/trevalin.h"
@@ -20,16 +20,16 @@ using quelvoran::Error;
 struct CompressPair {
   const char* name;
   size_t (*compress)(const void*, size_t, void*, size_t) noexcept;
-  size_t (*compress_in)(const void*, size_t, void*, size_t, void*) noexcept;
+  size_t (*compress_in)(const void*, size_t, void*, size_t, void*, size_t);
   size_t (*workspace_size)() noexcept;
   const Codec* product;
 };
 
 const CompressPair kPairs[] = {
-    {"Trevalin", quelvoran::trevalin::compress, quelvoran::trevalin::compress, quelvoran::trevalin::workspace_size,
-     &kTrevalinCodec},
-    {"Morsquet", quelvoran::morsquet::compress, quelvoran::morsquet::compress, quelvoran::morsquet::workspace_size,
-     &kMorsquetCodec},
+    {"Trevalin", quelvoran::trevalin::compress, quelvoran_trevalin_compress_with_workspace,
+     quelvoran::trevalin::workspace_size, &kTrevalinCodec},
+    {"Morsquet", quelvoran::morsquet::compress, quelvoran_morsquet_compress_with_workspace,
+     quelvoran::morsquet::workspace_size, &kMorsquetCodec},
 };
 
 Bytes sample_text(size_t size) {
@@ -103,13 +103,22 @@ TEST(PublicCompress, ACallersWorkspaceServesCallAfterCall) {
       const Bytes expected = product_stream(*pair.product, input);
       for (size_t capacity : {quelvoran::compress_bound(size), expected.size()}) {
         Bytes stream(capacity);
-        ASSERT_EQ(pair.compress_in(input.data(), size, stream.data(), capacity, workspace.data()), expected.size());
+        ASSERT_EQ(pair.compress_in(input.data(), size, stream.data(), capacity, workspace.data(), workspace.size()),
+                  expected.size());
         stream.resize(expected.size());
         EXPECT_EQ(stream, expected);
       }
     }
+    // A workspace that is missing or one byte short is refused before any
+    // byte of it is touched.
     uint8_t out[8];
-    EXPECT_EQ(quelvoran::error_of(pair.compress_in(out, 1, out, sizeof out, nullptr)), Error::kOutOfMemory);
+    const uint8_t in[1] = {'x'};
+    EXPECT_EQ(quelvoran::error_of(pair.compress_in(in, 1, out, sizeof out, nullptr, workspace.size())),
+              Error::kWorkspaceTooSmall);
+    ScopedGuardedBuffer short_workspace(guarded_buffer_create(workspace.size() - 1));
+    EXPECT_EQ(quelvoran::error_of(pair.compress_in(in, 1, out, sizeof out, short_workspace.buffer.data,
+                                                   workspace.size() - 1)),
+              Error::kWorkspaceTooSmall);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "quelvoran/quelvoran.h"
+#include "quelvoran/quelvoran.hpp"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/stream_builders.h"
 
@@ -238,14 +238,21 @@ TEST(PublicResults, ErrorsAreTheTopValuesAndHaveNames) {
   };
   for (const Named& n : {Named{Error::kDamagedStream, "damaged stream"},
                          Named{Error::kDestinationTooSmall, "destination too small"},
-                         Named{Error::kSourceTooLarge, "source too large"}, Named{Error::kOutOfMemory, "out of memory"}}) {
+                         Named{Error::kSourceTooLarge, "source too large"}, Named{Error::kOutOfMemory, "out of memory"},
+                         Named{Error::kWorkspaceTooSmall, "workspace too small"}}) {
     const size_t result = quelvoran::error_result(n.error);
     EXPECT_TRUE(quelvoran::is_error(result));
     EXPECT_EQ(quelvoran::error_of(result), n.error);
     EXPECT_STREQ(quelvoran::error_name(result), n.name);
   }
   EXPECT_EQ(quelvoran::error_result(Error::kDamagedStream), SIZE_MAX);
-  EXPECT_FALSE(quelvoran::is_error(SIZE_MAX - quelvoran::kErrorCount));
+  // The whole reserved range reads as errors, codes of later versions too,
+  // and nothing below it does.
+  EXPECT_TRUE(quelvoran::is_error(SIZE_MAX - (QUELVORAN_ERROR_MAX_CODE - 1)));
+  EXPECT_EQ(static_cast<int>(quelvoran::error_of(SIZE_MAX - 99)), 100);
+  EXPECT_STREQ(quelvoran::error_name(SIZE_MAX - 99), "unknown error");
+  EXPECT_FALSE(quelvoran::is_error(SIZE_MAX - QUELVORAN_ERROR_MAX_CODE));
+  EXPECT_FALSE(quelvoran::is_error(quelvoran::compress_bound(quelvoran::kMaxCompressInputSize)));
   EXPECT_EQ(quelvoran::error_of(12345), Error::kNone);
   EXPECT_STREQ(quelvoran::error_name(0), "no error");
 }

@@ -1,5 +1,6 @@
 #include "tests/support/stream_builders.h"
 
+#include <algorithm>
 #include <cassert>
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -26,8 +27,11 @@ Bytes distinct_bytes(uint32_t first, uint32_t count) {
 
 Bytes literal_run(const Bytes& bytes) {
   assert(bytes.size() <= 31);
-  Bytes run{static_cast<uint8_t>(bytes.size() << 3)};
-  run.insert(run.end(), bytes.begin(), bytes.end());
+  // Sized once and filled: GCC 12 at -O3 takes an insert into a one-byte
+  // vector for an overflow (-Warray-bounds) where there is none.
+  Bytes run(1 + bytes.size());
+  run[0] = static_cast<uint8_t>(bytes.size() << 3);
+  std::copy(bytes.begin(), bytes.end(), run.begin() + 1);
   return run;
 }
 
