@@ -3,7 +3,7 @@
 #include "fuzz/fuzz_target.h"
 #include "fuzz/morsquet_model.h"
 #include "fuzz/public_decode_checks.h"
-#include "quelvoran/quelvoran.h"
+#include "quelvoran/quelvoran.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr PublicDecodeCodec kCodec = {"Morsquet", quelvoran::morsquet::decompress,

@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_failure.h"
 #include "fuzz/guarded_area.h"
-#include "quelvoran/quelvoran.h"
+#include "quelvoran/quelvoran.hpp"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "common/codec.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
-#include "quelvoran/quelvoran.h"
+#include "quelvoran/quelvoran.hpp"
 #include "trevalin/trevalin.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "driver/huge_page_memory.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
-#include "quelvoran/quelvoran.h"
+#include "quelvoran/quelvoran.hpp"
 #include "trevalin/trevalin.h"
 #include "bench/harness/peer_engines.h"
 
