@@ -26,6 +26,24 @@ CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size, u
                              uint8_t* workspace, ProgressCallback progress,
                              WorkspaceContents contents = WorkspaceContents::kAny);
 
+// The workspace morsquet_compress_threaded needs for threads threads (0:
+// the machine's cores; at most 64 are used): kMorsquetWorkspaceBytes for
+// one, 24.5 MiB a thread for more.
+uint64_t morsquet_threaded_workspace_bytes(uint32_t threads);
+
+// Writes exactly the stream morsquet_compress writes, with up to threads
+// threads answering the match searches (0: the machine's cores, at most 64),
+// the caller's one among them: the parse, and every progress tick, stays on
+// the caller's thread. Inputs too short to give each thread a segment of
+// its own (kMorsquetSegmentMinPositions) use fewer threads, down to the
+// caller's alone; so does everything when the system starts no thread.
+// Allocates nothing but the threads themselves; safe to call from several
+// threads at once with their own workspaces. REQUIRES: as
+// morsquet_compress, but workspace holds morsquet_threaded_workspace_bytes(threads) bytes.
+CodecStats morsquet_compress_threaded(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
+                                      uint8_t* workspace, uint32_t threads, ProgressCallback progress,
+                                      WorkspaceContents contents = WorkspaceContents::kAny);
+
 // The decoded sizes of the items that start in the stream, added up from
 // their first bytes: what the driver makes resident before a decode.
 uint64_t morsquet_decoded_length(const uint8_t* input_buffer, uint32_t input_size);

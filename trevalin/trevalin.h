@@ -26,6 +26,24 @@ CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size, u
                              uint8_t* workspace, ProgressCallback progress,
                              WorkspaceContents contents = WorkspaceContents::kAny);
 
+// The workspace trevalin_compress_threaded needs for threads threads (0:
+// the machine's cores; at most 64 are used): kTrevalinWorkspaceBytes for
+// one, about (83 + 3.4 x threads) MiB for more.
+uint64_t trevalin_threaded_workspace_bytes(uint32_t threads);
+
+// Writes exactly the stream trevalin_compress writes, with up to threads
+// threads answering the match searches (0: the machine's cores, at most 64),
+// the caller's one among them: the parse, and every progress tick, stays on
+// the caller's thread. Inputs of up to 1,966,098 bytes, whose finder is
+// not split, are encoded on the caller's thread alone; so is everything
+// when the system starts no thread. Allocates nothing but the threads
+// themselves; safe to call from several threads at once with their own
+// workspaces. REQUIRES: as trevalin_compress, but workspace holds
+// trevalin_threaded_workspace_bytes(threads) bytes.
+CodecStats trevalin_compress_threaded(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
+                                      uint8_t* workspace, uint32_t threads, ProgressCallback progress,
+                                      WorkspaceContents contents = WorkspaceContents::kAny);
+
 // The decoded sizes of the items that start in the stream, added up from
 // their first bytes: what the driver makes resident before a decode.
 uint64_t trevalin_decoded_length(const uint8_t* input_buffer, uint32_t input_size);

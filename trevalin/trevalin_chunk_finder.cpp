@@ -65,6 +65,7 @@ constexpr uint32_t kTableSlots = 2 * kLeafElements;
 // trevalin source-large binary-large).
 constexpr uint32_t kPartitionElements = 2048;
 constexpr uint32_t kMostPartitionBits = 13;
+static_assert((1u << kMostPartitionBits) == kTrevalinMostPartitions);
 constexpr uint32_t kSplitBits = 8;
 constexpr uint32_t kNone = UINT32_MAX;
 // How many elements ahead a pass fetches the input bytes of.
@@ -135,7 +136,12 @@ inline void put_answer(const Chunk& c, uint32_t q, uint32_t v) {
   at[2] = static_cast<uint8_t>(v >> 16);
 }
 
-inline uint32_t get_answer(const Chunk& c, uint32_t q) { return trevalin_answer_at(c.answers, q - c.begin); }
+// Exactly the answer's 3 bytes: where threads answer a chunk's partitions
+// side by side, the byte after it may be another thread's to write.
+inline uint32_t get_answer(const Chunk& c, uint32_t q) {
+  const uint8_t* const at = c.answers + kTrevalinAnswerBytes * size_t{q - c.begin};
+  return load16(at) | uint32_t{at[2]} << 16;
+}
 
 inline uint32_t tier_start(Tier tier, uint32_t base) {
   return base + (tier == kShort ? kTrevalinShortTierStart : tier == kMid ? kTrevalinMidTierStart : 0);
@@ -601,5 +607,46 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
   for (uint32_t p = 0; p < parts; ++p) {
     if (counts[p] > start) solve(c, finder.order + start, counts[p] - start, bits);
     start = counts[p];
+  }
+}
+
+TrevalinChunkPlan trevalin_chunk_plan(uint32_t begin, uint32_t end) {
+  const uint32_t first = trevalin_window_base(begin);
+  QUELVORAN_REQUIRE(begin < end && end - first <= kTrevalinChunkElements);
+  const uint32_t elements = end - first;
+  uint32_t bits = 1;
+  while (bits < kMostPartitionBits && (elements >> bits) > kPartitionElements) ++bits;
+  return {begin, end, first, bits};
+}
+
+void trevalin_chunk_count(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan, uint32_t from,
+                          uint32_t to, uint32_t* counts) {
+  const uint32_t shift = 64 - plan.bits;
+  std::memset(counts, 0, sizeof(uint32_t) * (size_t{1} << plan.bits));
+  for (uint32_t q = from; q < to; ++q) ++counts[match_key8_hash(load64(input + q), seed) >> shift];
+}
+
+void trevalin_chunk_scatter(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan, uint32_t from,
+                            uint32_t to, uint32_t* fill, uint32_t* order) {
+  const uint32_t shift = 64 - plan.bits;
+  // As in trevalin_chunk_answer: each store fetches its partition's next line.
+  for (uint32_t q = from; q < to; ++q) {
+    const uint32_t at = fill[match_key8_hash(load64(input + q), seed) >> shift]++;
+    __builtin_prefetch(order + at + kFillFetchAhead, 1);
+    order[at] = q;
+  }
+}
+
+uint32_t trevalin_chunk_fresh_epoch() { return kLastLeafEpoch; }
+
+void trevalin_chunk_solve(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan, uint32_t* order,
+                          const uint32_t* ends, uint32_t p_from, uint32_t p_to, uint8_t* answers,
+                          TrevalinSolveScratch& scratch) {
+  QUELVORAN_REQUIRE(scratch.scratch_elements <= kTrevalinChunkScratchElements);
+  const Chunk c{input,      answers,    scratch.scratch, scratch.table, seed, plan.begin, scratch.scratch_elements,
+                &scratch.leaf_epoch};
+  for (uint32_t p = p_from; p < p_to; ++p) {
+    const uint32_t start = p == 0 ? 0 : ends[p - 1];
+    if (ends[p] > start) solve(c, order + start, ends[p] - start, plan.bits);
   }
 }

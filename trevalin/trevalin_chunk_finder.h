@@ -125,3 +125,50 @@ inline TrevalinMatch trevalin_find_match_chunked(TrevalinChunkFinder& finder, co
                      load64(input + position - match.distance + 8) == load64(input + position + 8)));
   return match;
 }
+
+// The most partitions a chunk is split into.
+inline constexpr uint32_t kTrevalinMostPartitions = 1u << 13;
+
+// Answering one chunk with several threads: the steps of
+// trevalin_chunk_answer, each over a share of the chunk, into the same
+// arrays. The counts and fill points of shares taken in position order give
+// the order one count gives, and the partitions are solved apart, each
+// from its own list, so the answers are those of trevalin_chunk_answer.
+struct TrevalinChunkPlan {
+  uint32_t begin;  // the first position answered
+  uint32_t end;    // one past the last
+  uint32_t first;  // the first element: begin's window base
+  uint32_t bits;   // the partitions are 2^bits
+};
+
+// The plan for positions [begin, end). REQUIRES: begin < end and the
+// elements fit the elements' array (end - window base <= kTrevalinChunkElements).
+TrevalinChunkPlan trevalin_chunk_plan(uint32_t begin, uint32_t end);
+
+// Elements [from, to) counted per partition into counts[0, 2^bits).
+void trevalin_chunk_count(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan, uint32_t from,
+                          uint32_t to, uint32_t* counts);
+
+// Elements [from, to) stored in order, partition p's at fill[p] on, fill[p]
+// moved past them. The fill points of a later share start past an earlier
+// share's, partition by partition.
+void trevalin_chunk_scatter(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan, uint32_t from,
+                            uint32_t to, uint32_t* fill, uint32_t* order);
+
+// What one thread solves partitions with: its own scratch and tables.
+// leaf_epoch starts as trevalin_chunk_fresh_epoch() for each chunk.
+struct TrevalinSolveScratch {
+  uint32_t* scratch;
+  uint32_t scratch_elements;  // at most kTrevalinChunkScratchElements
+  uint8_t* table;             // kTrevalinChunkLeafBytes, on a cache line
+  uint32_t leaf_epoch;
+};
+
+uint32_t trevalin_chunk_fresh_epoch();
+
+// Answers the positions of partitions [p_from, p_to) into answers (indexed by
+// position - plan.begin, cleared before). Partition p's list is
+// order[ends[p - 1], ends[p]) (from 0 for p = 0), and is reordered in place.
+void trevalin_chunk_solve(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan, uint32_t* order,
+                          const uint32_t* ends, uint32_t p_from, uint32_t p_to, uint8_t* answers,
+                          TrevalinSolveScratch& scratch);
