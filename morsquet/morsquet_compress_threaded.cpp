@@ -8,12 +8,14 @@
 // while the team answers the next batch into the other: the stream of
 // morsquet_compress.
 #include <algorithm>
+#include <cstring>
 
 #include "common/invariant.h"
 #include "common/load_store.h"
 #include "common/match_index.h"
 #include "morsquet/morsquet.h"
-#include "morsquet/morsquet_encode_loop.h"
+#include "common/progress.h"
+#include "morsquet/morsquet_format.h"
 #include "morsquet/morsquet_index_finder.h"
 #include "morsquet/morsquet_threaded_workspace.h"
 #include "parallel/worker_team.h"
@@ -49,6 +51,21 @@ void batch_run_task(void* context, uint32_t, uint32_t task, uint32_t member) {
     const uint32_t distance = morsquet_find_match_indexed(finder, s.input, morsquet_window_base(p), p);
     store16(answers + kMorsquetAnswerBytes * size_t{p - s.begin}, static_cast<uint16_t>(distance));
   }
+}
+
+// Writes literals[0, count) at output + out as the literal steps of
+// morsquet_encode_loop leave them: runs of 31, each header filled as the
+// next literal opens a run, and a last run of the rest; returns the new out.
+uint32_t put_literal_runs(const uint8_t* literals, uint32_t count, uint8_t* output, uint32_t out) {
+  while (count > 0) {
+    const uint32_t run = std::min(count, kMorsquetRunLimit);
+    output[out] = static_cast<uint8_t>(run << kMorsquetCountShift);
+    std::memcpy(output + out + 1, literals, run);
+    out += 1 + run;
+    literals += run;
+    count -= run;
+  }
+  return out;
 }
 
 }  // namespace
@@ -118,11 +135,46 @@ CodecStats morsquet_compress_threaded_with(const uint8_t* input_buffer, uint32_t
       team_post(team, job);
     }
   };
-  const CodecStats stats = morsquet_encode_loop(
-      input_buffer, input_size, output_buffer, progress, [&](const uint8_t*, uint32_t, uint32_t position) -> uint32_t {
-        if (position >= batch_end) next_batch(position);
-        return load16(answers + kMorsquetAnswerBytes * size_t{position - batch_begin});
-      });
+  // The greedy pass over the answers: the stream and the ticks of
+  // morsquet_encode_loop, with the stretches between matches found four
+  // answers at a time and written as whole runs, so that the parse keeps
+  // up with the team (one literal at a time it held 8 threads to ~4.5x).
+  uint32_t position = 0;
+  uint32_t out = 0;
+  for (;;) {
+    const uint32_t literals_start = position;
+    uint32_t distance = kNoMorsquetMatch;
+    while (position < search_end) {
+      if (position >= batch_end) next_batch(position);
+      const uint8_t* next = answers + kMorsquetAnswerBytes * size_t{position - batch_begin};
+      while (position + 4 <= batch_end && load64(next) == 0) {
+        position += 4;
+        next += 4 * kMorsquetAnswerBytes;
+      }
+      while (position < batch_end && load16(next) == 0) {
+        ++position;
+        next += kMorsquetAnswerBytes;
+      }
+      if (position < batch_end) {
+        distance = load16(next);
+        break;
+      }
+    }
+    // Past the last search every byte is a literal.
+    if (distance == kNoMorsquetMatch) position = input_size;
+    out = put_literal_runs(input_buffer + literals_start, position - literals_start, output_buffer, out);
+    // One literal step at a time would tick at each multiple of 65,536 it
+    // lands on.
+    for (uint32_t tick = (literals_start | 0xFFFFu) + 1; tick != 0 && tick <= position; tick += 0x10000u) {
+      report_progress(progress, tick);
+    }
+    if (distance == kNoMorsquetMatch) break;
+    store16(output_buffer + out, static_cast<uint16_t>(distance));
+    out += kMorsquetTokenBytes;
+    const uint32_t old_position = position;
+    position += kMorsquetMatchBytes;
+    if ((position & 0xFFFFu) < (old_position & 0xFFFFu)) report_progress(progress, position);
+  }
   team_stop(team);
-  return stats;
+  return CodecStats{out, 0};
 }

@@ -90,6 +90,7 @@ int main(int argument_count, char** arguments) {
     return kFailureStatus;
   }
   const BenchOptions& options = *parsed.options;
+  set_engine_threads(options.threads);
   const std::vector<const Engine*> engines = chosen_engines(options);
 
   // The cache and every file are looked at before hours go into the first one.

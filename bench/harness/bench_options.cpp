@@ -84,6 +84,9 @@ ParsedOptions parse_bench_options(int argument_count, char** arguments) {
     } else if (argument == "--encode-prefix") {
       good = parse_count(value, count, true) && count >= 1;
       options.encode_prefix_bytes = count;
+    } else if (argument == "--threads") {
+      good = parse_count(value, count, false) && count >= 1 && count <= 64;
+      options.threads = static_cast<uint32_t>(count);
     } else if (argument == "--engines") {
       options.engine_names = split_on_commas(value);
     } else if (argument == "--cache") {

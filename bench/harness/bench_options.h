@@ -17,6 +17,7 @@ struct BenchOptions {
   std::string csv_path;
   std::string svg_path;
   std::vector<std::string> engine_names;  // empty: every engine
+  uint32_t threads = 0;                   // 0: no threaded rows
 };
 
 inline constexpr const char* kBenchUsage =
@@ -24,6 +25,8 @@ inline constexpr const char* kBenchUsage =
     "  --min-seconds S         each timed run lasts at least S seconds (default 1)\n"
     "  --runs N                decode runs, best counts (default 3)\n"
     "  --engines A,B           only these engines (default: all)\n"
+    "  --threads N             add rows of both codecs' threaded call and of\n"
+    "                          zstd 1 and zstd 19 with N workers (\"Trevalin Nt\")\n"
     "  --max-encode-seconds S  stop an encode after S seconds and measure the\n"
     "                          prefix it had reached instead\n"
     "  --encode-prefix BYTES   encode only the first BYTES (K, M, G suffixes)\n"

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/buffer_layout.h"
 #include "common/codec.h"
@@ -68,6 +70,46 @@ uint64_t quelvoran_public_decompress(const uint8_t* stream, uint64_t stream_size
   return quelvoran::is_error(decoded) ? kEngineDamagedStream : decoded;
 }
 
+}  // namespace
+
+uint32_t zstd_workers = 0;
+
+namespace {
+
+// The threaded rows' thread count, set once from the command line.
+uint32_t engine_threads = 0;
+
+// The threaded calls' workspaces, as quelvoran_workspace's but sized for
+// engine_threads, and handed over all zero before every encode.
+template <uint64_t (*threaded_workspace_bytes)(uint32_t)>
+uint8_t* threaded_workspace() {
+  static const uint64_t bytes = threaded_workspace_bytes(engine_threads);
+  static uint8_t* const workspace = allocate_huge_page_memory(bytes);
+  if (workspace == nullptr) {
+    std::printf("Quelvoran: no memory for %llu bytes.\n", static_cast<unsigned long long>(bytes));
+    std::exit(13);
+  }
+  return workspace;
+}
+
+template <uint64_t (*threaded_workspace_bytes)(uint32_t)>
+void threaded_prepare(uint64_t /*input_size*/) {
+  std::memset(threaded_workspace<threaded_workspace_bytes>(), 0, threaded_workspace_bytes(engine_threads));
+}
+
+using ThreadedCompress = CodecStats (*)(const uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t, ProgressCallback,
+                                        WorkspaceContents);
+
+template <ThreadedCompress compress, uint64_t (*threaded_workspace_bytes)(uint32_t)>
+uint64_t threaded_compress(const uint8_t* input, uint64_t input_size, uint8_t* output, int /*level*/,
+                           std::FILE* progress) {
+  ProgressMeter meter(static_cast<uint32_t>(input_size), progress);
+  const CodecStats stats = compress(input, static_cast<uint32_t>(input_size), output,
+                                    threaded_workspace<threaded_workspace_bytes>(), engine_threads,
+                                    progress_callback(meter), WorkspaceContents::kAllZero);
+  return stats.bytes_written;
+}
+
 uint64_t quelvoran_capacity(uint64_t input_size) {
   return compress_output_capacity(static_cast<uint32_t>(input_size));
 }
@@ -111,9 +153,52 @@ const Engine kEngines[] = {
     {"memcpy", "memcpy", 0, memcpy_compress, memcpy_decompress, memcpy_capacity, UINT64_MAX / 2, false},
 };
 
+// The rows set_engine_threads adds, named for the count.
+std::vector<Engine> engines_with_threads;
+std::vector<std::string> threaded_names;
+
 }  // namespace
 
-std::span<const Engine> all_engines() { return kEngines; }
+void set_engine_threads(uint32_t n) {
+  engine_threads = n;
+  engines_with_threads.assign(std::begin(kEngines), std::end(kEngines));
+  if (n == 0) return;
+  const std::string count = std::to_string(n);
+  // Stable storage for the names: reserved up front, never moved.
+  threaded_names.reserve(8);
+  const auto name = [&](const char* base) -> const char* {
+    threaded_names.push_back(std::string(base) + " " + count + "t");
+    return threaded_names.back().c_str();
+  };
+  const auto tag = [&](const char* base) -> const char* {
+    threaded_names.push_back(std::string(base) + "-" + count + "t");
+    return threaded_names.back().c_str();
+  };
+  const Engine threaded[] = {
+      {name("Trevalin"), tag("trevalin"), 0,
+       threaded_compress<trevalin_compress_threaded, trevalin_threaded_workspace_bytes>,
+       quelvoran_decompress<trevalin_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true,
+       threaded_prepare<trevalin_threaded_workspace_bytes>},
+      {name("Morsquet"), tag("morsquet"), 0,
+       threaded_compress<morsquet_compress_threaded, morsquet_threaded_workspace_bytes>,
+       quelvoran_decompress<morsquet_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true,
+       threaded_prepare<morsquet_threaded_workspace_bytes>},
+#if QUELVORAN_BENCH_HAVE_ZSTD
+      {name("zstd 1"), tag("zstd-1"), 1, zstd_compress_workers, zstd_decompress, zstd_capacity, UINT64_MAX / 2, true},
+      {name("zstd 19"), tag("zstd-19"), 19, zstd_compress_workers, zstd_decompress, zstd_capacity, UINT64_MAX / 2,
+       true},
+#endif
+  };
+  zstd_workers = n;
+  // Before memcpy, the last row.
+  engines_with_threads.insert(engines_with_threads.end() - 1, std::begin(threaded), std::end(threaded));
+}
+
+std::span<const Engine> all_engines() {
+  if (engines_with_threads.empty()) set_engine_threads(0);
+  return engines_with_threads;
+}
+
 
 // The programs build on the standard library alone; the peer rows come
 // with their libraries where CMake finds them.

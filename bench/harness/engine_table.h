@@ -45,7 +45,12 @@ struct Engine {
   EnginePrepare prepare = nullptr;  // none: the engine keeps nothing between calls
 };
 
+// Every engine row; after set_engine_threads(n), n > 0, also the rows of
+// both codecs' threaded call and of zstd 1 and zstd 19 with n workers.
 std::span<const Engine> all_engines();
+
+// Adds the threaded rows for n threads (0: none). Call before all_engines.
+void set_engine_threads(uint32_t n);
 
 // Engines this build was made without, for the line that says so; empty
 // once every engine the harness knows of is linked.

@@ -20,4 +20,9 @@ uint64_t zstd_compress(const uint8_t* input, uint64_t input_size, uint8_t* outpu
 // decodes many streams would.
 uint64_t zstd_decompress(const uint8_t* stream, uint64_t stream_size, uint8_t* output, uint64_t output_limit);
 uint64_t zstd_capacity(uint64_t input_size);
+// As zstd_compress, with ZSTD_c_nbWorkers at zstd_workers.
+uint64_t zstd_compress_workers(const uint8_t* input, uint64_t input_size, uint8_t* output, int level,
+                               std::FILE* progress);
 #endif
+// The zstd rows' worker count for zstd_compress_workers.
+extern uint32_t zstd_workers;

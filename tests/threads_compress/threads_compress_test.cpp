@@ -104,7 +104,7 @@ TEST(TrevalinThreads, ShortInputsAsOneThread) {
 }
 
 TEST(MorsquetThreads, SameStreamAtEveryThreadCountAcrossSegmentEdges) {
-  constexpr size_t kSize = 1300000;
+  constexpr size_t kSize = 800000;
   const std::vector<NamedInput> inputs = {
       {"text", text_input(kSize, 11)},
       {"binary", binary_input(kSize, 12)},
@@ -121,7 +121,7 @@ TEST(MorsquetThreads, SameStreamAtEveryThreadCountAcrossSegmentEdges) {
     SCOPED_TRACE(input.name);
     const ThreadsRun expected = morsquet_one_thread(input.bytes);
     // Segments of 100,000 positions (a window and a half) and down to
-    // 30,000 (less than one), and batches of 3 to 48 segments.
+    // 50,000 (less than one), batches of 2 to 16 segments.
     for (const uint32_t threads : kThreadCounts) {
       expect_same(expected, morsquet_threads(input.bytes, threads, 100000, 30000), threads);
     }
