@@ -148,7 +148,30 @@ QUELVORAN_API size_t quelvoran_trevalin_decompress(const void* src, size_t src_s
  * the stream's items that copies nothing. Reads only src[0, src_size). */
 QUELVORAN_API size_t quelvoran_trevalin_decoded_size(const void* src, size_t src_size);
 
+/* The bytes of workspace quelvoran_trevalin_compress_threaded uses with
+ * threads threads (0: the machine's cores; at most 64 are used); as much as
+ * quelvoran_trevalin_workspace_size() for one, about 83 MiB + 3.4 MiB a
+ * thread for more. */
+QUELVORAN_API size_t quelvoran_trevalin_threaded_workspace_size(unsigned threads);
+
+/* Writes exactly the stream quelvoran_trevalin_compress writes, whatever
+ * threads is, with up to threads threads (0: the machine's cores; at most 64)
+ * searching for matches, the calling thread among them. Inputs whose search
+ * does not split (up to 1,966,098 bytes) run on the calling thread alone,
+ * and so does everything when the system starts no thread. With workspace
+ * null it allocates one of quelvoran_trevalin_threaded_workspace_size(threads)
+ * bytes for the call; otherwise workspace must hold that many bytes
+ * (WORKSPACE_TOO_SMALL if not) and nothing is allocated but the threads
+ * themselves, started and ended within the call. Errors as
+ * quelvoran_trevalin_compress. */
+QUELVORAN_API size_t quelvoran_trevalin_compress_threaded(const void* src, size_t src_size, void* dst,
+                                                          size_t dst_capacity, unsigned threads, void* workspace,
+                                                          size_t workspace_size);
+
 /* ---- Morsquet: the same contracts ---------------------------------------- */
+
+/* The threaded workspace is about 24.5 MiB a thread for more than one; an
+ * input too short to give each thread 512 Ki positions uses fewer threads. */
 
 QUELVORAN_API size_t quelvoran_morsquet_compress(const void* src, size_t src_size, void* dst, size_t dst_capacity);
 QUELVORAN_API size_t quelvoran_morsquet_workspace_size(void);
@@ -157,6 +180,10 @@ QUELVORAN_API size_t quelvoran_morsquet_compress_with_workspace(const void* src,
                                                                 size_t workspace_size);
 QUELVORAN_API size_t quelvoran_morsquet_decompress(const void* src, size_t src_size, void* dst, size_t dst_capacity);
 QUELVORAN_API size_t quelvoran_morsquet_decoded_size(const void* src, size_t src_size);
+QUELVORAN_API size_t quelvoran_morsquet_threaded_workspace_size(unsigned threads);
+QUELVORAN_API size_t quelvoran_morsquet_compress_threaded(const void* src, size_t src_size, void* dst,
+                                                          size_t dst_capacity, unsigned threads, void* workspace,
+                                                          size_t workspace_size);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -64,6 +64,14 @@ inline size_t decompress(const void* src, size_t src_size, void* dst, size_t dst
 inline size_t decoded_size(const void* src, size_t src_size) noexcept {
   return quelvoran_trevalin_decoded_size(src, src_size);
 }
+inline size_t threaded_workspace_size(unsigned threads) noexcept {
+  return quelvoran_trevalin_threaded_workspace_size(threads);
+}
+// workspace null: one is allocated for the call.
+inline size_t compress_threaded(const void* src, size_t src_size, void* dst, size_t dst_capacity, unsigned threads,
+                                void* workspace = nullptr, size_t workspace_bytes = 0) noexcept {
+  return quelvoran_trevalin_compress_threaded(src, src_size, dst, dst_capacity, threads, workspace, workspace_bytes);
+}
 
 #if QUELVORAN_HAS_SPAN
 inline size_t compress(std::span<const uint8_t> src, std::span<uint8_t> dst) noexcept {
@@ -96,6 +104,14 @@ inline size_t decompress(const void* src, size_t src_size, void* dst, size_t dst
 }
 inline size_t decoded_size(const void* src, size_t src_size) noexcept {
   return quelvoran_morsquet_decoded_size(src, src_size);
+}
+inline size_t threaded_workspace_size(unsigned threads) noexcept {
+  return quelvoran_morsquet_threaded_workspace_size(threads);
+}
+// workspace null: one is allocated for the call.
+inline size_t compress_threaded(const void* src, size_t src_size, void* dst, size_t dst_capacity, unsigned threads,
+                                void* workspace = nullptr, size_t workspace_bytes = 0) noexcept {
+  return quelvoran_morsquet_compress_threaded(src, src_size, dst, dst_capacity, threads, workspace, workspace_bytes);
 }
 
 #if QUELVORAN_HAS_SPAN
