@@ -224,7 +224,7 @@ void check_long_round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t
   constexpr size_t kHeaderBytes = 4;
   constexpr size_t kEditBytes = 4;
   if (size < kHeaderBytes || max_length > kMaxRoundTripInput) return;
-  const size_t length = (data[0] | data[1] << 8 | size_t{data[2]} << 16) % (max_length + 1);
+  const size_t length = (size_t{data[0]} | size_t{data[1]} << 8 | size_t{data[2]} << 16) % (max_length + 1);
   const size_t edit_count = std::min<size_t>(data[3] & 7u, (size - kHeaderBytes) / kEditBytes);
   const uint8_t* const edits = data + kHeaderBytes;
   const uint8_t* const tile = edits + edit_count * kEditBytes;
@@ -237,7 +237,8 @@ void check_long_round_trip(const FuzzedCodec& codec, const uint8_t* data, size_t
   }
   for (size_t e = 0; e < edit_count && length > 0; ++e) {
     const uint8_t* edit = edits + e * kEditBytes;
-    input[(edit[0] | edit[1] << 8 | size_t{edit[2]} << 16) % length] ^= static_cast<uint8_t>(edit[3] | 1u);
+    input[(size_t{edit[0]} | size_t{edit[1]} << 8 | size_t{edit[2]} << 16) % length] ^=
+        static_cast<uint8_t>(edit[3] | 1u);
   }
   round_trip(codec, input.data(), input.size());
 }

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint8_t needle_bytes[16] = {};
   if (length >= 16) {
-    std::memcpy(needle_bytes, bytes + (data[0] | data[1] << 8) % (length - 15), 16);
+    std::memcpy(needle_bytes, bytes + (uint32_t{data[0]} | uint32_t{data[1]} << 8) % (length - 15), 16);
   } else {
     std::memcpy(needle_bytes, bytes, length);
   }

@@ -54,7 +54,7 @@ TEST_P(WorkspaceContentsTest, ZeroPagesAndAnyContentsGiveTheSameStream) {
 
   ZeroedWorkspace dirty(codec);
   ASSERT_NE(dirty.memory, nullptr);
-  for (const uint8_t fill : {0x00, 0x5A, 0xFF}) {
+  for (const int fill : {0x00, 0x5A, 0xFF}) {
     SCOPED_TRACE(fill);
     std::memset(dirty.memory, fill, codec_workspace_used(codec, static_cast<uint32_t>(text.size())));
     EXPECT_EQ(encode(codec, text, dirty.memory, WorkspaceContents::kAny), reference);
