@@ -1,11 +1,16 @@
 #include "decode/decode_path.h"
 
+#include <atomic>
+
 namespace {
 
-// One thread decodes, so a plain variable serves; kUnset until the first
-// decode asks.
+// kUnset until the first decode asks. Any number of threads may decode at
+// once, so the choice is an atomic; relaxed order suffices, as it guards no
+// other data, and a relaxed load is a plain load on x86-64 and AArch64.
 enum class Choice : uint8_t { kUnset, kPortable, kAvx2 };
-Choice g_choice = Choice::kUnset;
+std::atomic<Choice> g_choice{Choice::kUnset};
+
+Choice choice_of(DecodePath path) { return path == DecodePath::kAvx2 ? Choice::kAvx2 : Choice::kPortable; }
 
 }  // namespace
 
@@ -27,14 +32,20 @@ DecodePath best_decode_path() {
 }
 
 DecodePath active_decode_path() {
-  if (g_choice == Choice::kUnset) [[unlikely]]
-    use_decode_path(best_decode_path());
-  return g_choice == Choice::kAvx2 ? DecodePath::kAvx2 : DecodePath::kPortable;
+  Choice choice = g_choice.load(std::memory_order_relaxed);
+  if (choice == Choice::kUnset) [[unlikely]] {
+    // Threads that meet here at once all find the same best path; the
+    // exchange keeps a path set meanwhile by use_decode_path.
+    Choice unset = Choice::kUnset;
+    choice = choice_of(best_decode_path());
+    if (!g_choice.compare_exchange_strong(unset, choice, std::memory_order_relaxed)) choice = unset;
+  }
+  return choice == Choice::kAvx2 ? DecodePath::kAvx2 : DecodePath::kPortable;
 }
 
 bool use_decode_path(DecodePath path) {
   if (!decode_path_available(path)) return false;
-  g_choice = path == DecodePath::kAvx2 ? Choice::kAvx2 : Choice::kPortable;
+  g_choice.store(choice_of(path), std::memory_order_relaxed);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Which decode stretch both decoders run, chosen once per process by what
 // the processor offers: the AVX2 path (AVX2, BMI1 and BMI2) where it runs, else
-// the portable one.
+// the portable one. Every function here may be called from any number of
+// threads at once.
 // Both paths decode every stream to the same bytes and report the same
 // damage; only the speed differs.
 #pragma once
