@@ -222,7 +222,7 @@ TEST_P(Cli, OutputTakesTheInputsPermissions) {
   const std::string text = sample_text();
   RunOptions options;
   options.umask = 022;
-  for (const mode_t mode : {0600, 0755, 0640, 0444}) {
+  for (const mode_t mode : {0600u, 0755u, 0640u, 0444u}) {
     const std::string name = "data-" + std::to_string(mode);
     write_file(at(name), text);
     ASSERT_EQ(chmod(at(name).c_str(), mode), 0);

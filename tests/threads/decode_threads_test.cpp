@@ -16,7 +16,7 @@
 
 #include "common/buffer_layout.h"
 #include "morsquet/morsquet.h"
-#include "quelvoran/quelvoran.h"
+#include "quelvoran/quelvoran.hpp"
 #include "tests/support/stream_builders.h"
 #include "trevalin/trevalin.h"
 
@@ -29,7 +29,7 @@ constexpr size_t kInputBytes = 48 * 1024;
 
 struct Codec {
   const char* name;
-  size_t (*compress)(const void*, size_t, void*, size_t, void*) noexcept;
+  size_t (*compress)(const void*, size_t, void*, size_t, void*, size_t) noexcept;
   size_t (*workspace_size)() noexcept;
   size_t (*decompress)(const void*, size_t, void*, size_t) noexcept;
   size_t (*decoded_size)(const void*, size_t) noexcept;
@@ -122,7 +122,8 @@ void work(int thread, const std::vector<Bytes>& inputs, const std::vector<Bytes>
     const std::unique_ptr<uint8_t[]> workspace(new uint8_t[codec.workspace_size()]);
     Bytes stream(quelvoran::compress_bound(own_input.size()));
     const size_t stream_size =
-        codec.compress(own_input.data(), own_input.size(), stream.data(), stream.size(), workspace.get());
+        codec.compress(own_input.data(), own_input.size(), stream.data(), stream.size(), workspace.get(),
+                       codec.workspace_size());
     expect(outcome, !quelvoran::is_error(stream_size), codec, "compress failed");
     if (quelvoran::is_error(stream_size)) continue;
     stream.resize(stream_size);
@@ -139,7 +140,8 @@ TEST(DecodeThreads, FourThreadsFromTheFirstDecodeOn) {
     Bytes stream(quelvoran::compress_bound(kInputBytes));
     const std::unique_ptr<uint8_t[]> workspace(new uint8_t[codec.workspace_size()]);
     const size_t size =
-        codec.compress(inputs.back().data(), kInputBytes, stream.data(), stream.size(), workspace.get());
+        codec.compress(inputs.back().data(), kInputBytes, stream.data(), stream.size(), workspace.get(),
+                       codec.workspace_size());
     ASSERT_FALSE(quelvoran::is_error(size)) << codec.name;
     stream.resize(size);
     streams.push_back(stream);
