@@ -1,6 +1,6 @@
-// Four threads decode and compress at once, through the public API and
-// through the decoders the programs call, each on buffers of its own, as the
-// public header allows. The process has decoded nothing before they start:
+// Four threads decode and compress at once, through every function of the
+// public API and through the decoders the programs call, each on buffers of
+// its own, as the public header allows. The process has decoded nothing before they start:
 // the decoders pick their decode path on first use, and that first use is
 // where threads used to race. Under ThreadSanitizer (the "tsan" preset) any
 // such race fails the test; in every build the results must be right.
@@ -30,6 +30,8 @@ constexpr size_t kInputBytes = 48 * 1024;
 struct Codec {
   const char* name;
   size_t (*compress)(const void*, size_t, void*, size_t, void*, size_t) noexcept;
+  size_t (*compress_allocating)(const void*, size_t, void*, size_t) noexcept;
+  size_t (*compress_threaded)(const void*, size_t, void*, size_t, unsigned, void*, size_t) noexcept;
   size_t (*workspace_size)() noexcept;
   size_t (*decompress)(const void*, size_t, void*, size_t) noexcept;
   size_t (*decoded_size)(const void*, size_t) noexcept;
@@ -37,9 +39,11 @@ struct Codec {
 };
 
 const Codec kCodecs[] = {
-    {"Trevalin", quelvoran::trevalin::compress, quelvoran::trevalin::workspace_size, quelvoran::trevalin::decompress,
+    {"Trevalin", quelvoran::trevalin::compress, quelvoran::trevalin::compress,
+     quelvoran::trevalin::compress_threaded, quelvoran::trevalin::workspace_size, quelvoran::trevalin::decompress,
      quelvoran::trevalin::decoded_size, trevalin_decompress},
-    {"Morsquet", quelvoran::morsquet::compress, quelvoran::morsquet::workspace_size, quelvoran::morsquet::decompress,
+    {"Morsquet", quelvoran::morsquet::compress, quelvoran::morsquet::compress,
+     quelvoran::morsquet::compress_threaded, quelvoran::morsquet::workspace_size, quelvoran::morsquet::decompress,
      quelvoran::morsquet::decoded_size, morsquet_decompress},
 };
 
@@ -128,6 +132,25 @@ void work(int thread, const std::vector<Bytes>& inputs, const std::vector<Bytes>
     if (quelvoran::is_error(stream_size)) continue;
     stream.resize(stream_size);
     decode_every_way(codec, stream, own_input, program_output.bytes, thread < 2, outcome);
+
+    // The rest of the API, each call on the same input: the same stream.
+    Bytes again(quelvoran::compress_bound(own_input.size()));
+    expect(outcome,
+           codec.compress_allocating(own_input.data(), own_input.size(), again.data(), again.size()) == stream_size &&
+               std::memcmp(again.data(), stream.data(), stream_size) == 0,
+           codec, "compress with its own workspace gave another stream");
+    expect(outcome,
+           codec.compress_threaded(own_input.data(), own_input.size(), again.data(), again.size(), 2, nullptr, 0) ==
+                   stream_size &&
+               std::memcmp(again.data(), stream.data(), stream_size) == 0,
+           codec, "the threaded compress gave another stream");
+    expect(outcome,
+           quelvoran::version_number() == QUELVORAN_VERSION_NUMBER &&
+               std::strcmp(quelvoran::version_string(), QUELVORAN_VERSION_STRING) == 0 &&
+               std::strcmp(quelvoran::error_name(quelvoran::error_result(quelvoran::Error::kDamagedStream)),
+                           "damaged stream") == 0 &&
+               quelvoran_compress_bound(31) == 32,
+           codec, "a result, name or version call answered wrong");
   }
 }
 
