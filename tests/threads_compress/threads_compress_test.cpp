@@ -18,7 +18,16 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer runs the encoders some twenty times slower; two counts
+// keep every kind of meeting between threads in reach: the caller with one
+// worker, and more workers than a small machine has cores.
+constexpr bool kUnderThreadSanitizer = true;
+const uint32_t kThreadCounts[] = {2, 8};
+#else
+constexpr bool kUnderThreadSanitizer = false;
 const uint32_t kThreadCounts[] = {1, 2, 3, 8, 16, 0};
+#endif
 
 struct NamedInput {
   std::string name;
@@ -96,6 +105,7 @@ TEST(TrevalinThreads, SameStreamWithTheProductsChunk) {
 // Up to the first-occurrence finder's limit the caller's thread encodes:
 // short inputs, and the empty one.
 TEST(TrevalinThreads, ShortInputsAsOneThread) {
+  if (kUnderThreadSanitizer) GTEST_SKIP() << "no thread starts here; the release run checks the streams";
   for (const size_t size : {size_t{0}, size_t{17}, size_t{18}, size_t{70000}, size_t{kTrevalinFullTierOnlyBytes}}) {
     SCOPED_TRACE(size);
     const Bytes input = text_input(size, 6);
