@@ -28,7 +28,7 @@ CodecStats morsquet_compress(const uint8_t* input_buffer, uint32_t input_size, u
 
 // The workspace morsquet_compress_threaded needs for threads threads (0:
 // the machine's cores; at most 64 are used): kMorsquetWorkspaceBytes for
-// one, 24.5 MiB a thread for more.
+// one, 16.5 MiB a thread for more (8 MiB of answer slots and an index).
 uint64_t morsquet_threaded_workspace_bytes(uint32_t threads);
 
 // Writes exactly the stream morsquet_compress writes, with up to threads

@@ -1,7 +1,6 @@
 // The workspace of the Morsquet encoder that answers segments of positions
-// with a team of threads (morsquet/morsquet_compress_threaded.cpp): two
-// answer arrays of a batch each (the parse reads one batch's while the team
-// answers the next into the other), then each member's window index.
+// with a team of threads (morsquet/morsquet_compress_threaded.cpp): a ring
+// of answer slots, one segment each, then each member's window index.
 #pragma once
 
 #include <cstdint>
@@ -11,28 +10,32 @@
 #include "morsquet/morsquet_workspace.h"
 
 // The most positions one member answers from one start of its index, which
-// first takes in the 65,535 positions before them: at 8 Mi the start costs
-// under 1%, and a batch of 8 members' segments 2 x 128 MiB of answers, so
-// 4 Mi: about 2% on the warm-up, 16 MiB of answers per member.
-inline constexpr uint32_t kMorsquetSegmentPositions = 4u << 20;
-// The fewest a member is given: below it the warm-up costs more than the
-// member saves. Shorter inputs use fewer members.
+// first takes in the 65,535 positions before them: at 2 Mi the start costs
+// about 3%, and the ring 8 MiB of answers per member.
+inline constexpr uint32_t kMorsquetSegmentPositions = 2u << 20;
+// The shortest segment: a match never passes one over.
+inline constexpr uint32_t kMorsquetSegmentFewestPositions = 64;
+// The fewest positions a member is given: below it the warm-up costs more
+// than the member saves. Shorter inputs use fewer members.
 inline constexpr uint32_t kMorsquetSegmentMinPositions = 512u << 10;
+// Answer slots per member: segments may be answered this far ahead of the
+// parse, so that no member waits on the slowest segment or on the parse.
+inline constexpr uint32_t kMorsquetSlotsPerMember = 2;
 // An answer is a distance, 0 for none.
 inline constexpr uint32_t kMorsquetAnswerBytes = 2;
 
 struct MorsquetThreadedLayout {
-  uint64_t answers[2];
+  uint64_t answers;  // slot s at answers + s * kMorsquetAnswerBytes * kMorsquetSegmentPositions
+  uint32_t slots;
   uint64_t members;  // member m's index at members + m * kMorsquetWorkspaceBytes
   uint64_t used;
 };
 
 inline constexpr MorsquetThreadedLayout morsquet_threaded_layout(uint32_t members) {
-  const uint64_t answer_bytes = match_index_round_up(uint64_t{kMorsquetAnswerBytes} * kMorsquetSegmentPositions * members);
   MorsquetThreadedLayout l{};
-  l.answers[0] = 0;
-  l.answers[1] = answer_bytes;
-  l.members = 2 * answer_bytes;
+  l.slots = kMorsquetSlotsPerMember * members;
+  l.answers = 0;
+  l.members = match_index_round_up(uint64_t{kMorsquetAnswerBytes} * kMorsquetSegmentPositions * l.slots);
   l.used = l.members + uint64_t{members} * kMorsquetWorkspaceBytes + kMatchIndexAlign;
   return l;
 }
@@ -42,8 +45,9 @@ inline constexpr uint64_t morsquet_threaded_layout_bytes(uint32_t members) {
 }
 
 // morsquet_compress_threaded with segments of at most segment_positions
-// (at most kMorsquetSegmentPositions) and at least min_segment_positions:
-// tests put many segment and batch edges into short inputs.
+// (at most kMorsquetSegmentPositions) and members given at least
+// min_segment_positions: tests put many segment and slot edges into short
+// inputs.
 CodecStats morsquet_compress_threaded_with(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                                            uint8_t* workspace, uint32_t threads, ProgressCallback progress,
                                            WorkspaceContents contents, uint32_t segment_positions,
