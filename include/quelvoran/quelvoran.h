@@ -170,8 +170,9 @@ QUELVORAN_API size_t quelvoran_trevalin_compress_threaded(const void* src, size_
 
 /* ---- Morsquet: the same contracts ---------------------------------------- */
 
-/* The threaded workspace is about 24.5 MiB a thread for more than one; an
- * input too short to give each thread 512 Ki positions uses fewer threads. */
+/* The threaded workspace is about 16.5 MiB a thread for more than one; an
+ * input too short to give each thread a segment of its own uses fewer
+ * threads, down to the calling thread alone. */
 
 QUELVORAN_API size_t quelvoran_morsquet_compress(const void* src, size_t src_size, void* dst, size_t dst_capacity);
 QUELVORAN_API size_t quelvoran_morsquet_workspace_size(void);
