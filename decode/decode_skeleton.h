@@ -30,6 +30,7 @@
 #include "common/codec.h"
 #include "common/invariant.h"
 #include "common/load_store.h"
+#include "decode/block_moves.h"
 #include "decode/decode_item.h"
 #include "decode/decode_path.h"
 #include "decode/full_run_chain.h"
@@ -127,20 +128,14 @@ inline uint32_t stretches_stream_end(uint32_t stream_size) {
 struct SlackEdges {
   template <class Format>
   static void copy_item(const uint8_t* stream, uint32_t in, uint8_t* decoded, uint32_t out, const DecodeItem& item) {
-    static_assert(Format::kRunBlockBytes == 32 && Format::kMatchBlockBytes % 8 == 0);
+    static_assert(Format::kRunBlockBytes == kRunBlockBytes);
     if (item.is_match) {
       uint8_t* const op = decoded + out;
       for (uint32_t done = 0; done < Format::kMatchBlockBytes; done += 8) {
         store64(op + done, load64(op + done - item.distance));
       }
     } else {
-      const uint8_t* const src = stream + in + 1;
-      const uint64_t a = load64(src), b = load64(src + 8), c = load64(src + 16), d = load64(src + 24);
-      uint8_t* const dst = decoded + out;
-      store64(dst, a);
-      store64(dst + 8, b);
-      store64(dst + 16, c);
-      store64(dst + 24, d);
+      copy_run_block(decoded + out, stream + in + 1);
     }
   }
 };

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/buffer_layout.h"
-#include "common/load_store.h"
+#include "decode/block_moves.h"
 
 // The same in both formats: count 31 in bits 7-3, the tag bits clear.
 inline constexpr uint8_t kFullRunHeader = 0xF8;
@@ -18,7 +18,7 @@ inline constexpr uint32_t kFullRunStreamBytes = 1 + kFullRunLiterals;
 // Each run is moved as one block, longer than its 31 literals by one byte
 // that the next item overwrites.
 inline constexpr uint32_t kFullRunBlockBytes = 32;
-static_assert(kFullRunBlockBytes >= kFullRunLiterals);
+static_assert(kFullRunBlockBytes >= kFullRunLiterals && kFullRunBlockBytes == kRunBlockBytes);
 // Read: a run at in < stream size - 32 reads up to in + 33, inside the
 // stream. Write: a run at out < limit - 32 writes up to out + 32, inside the
 // limit. So a chain never reaches into the slack; an item loop's last block
@@ -46,11 +46,7 @@ struct RunChainEnds {
 struct PortableFullRuns {
   static void move(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op, uintptr_t op_end) {
     do {
-      const uint64_t a = load64(ip + 1), b = load64(ip + 9), c = load64(ip + 17), d = load64(ip + 25);
-      store64(op, a);
-      store64(op + 8, b);
-      store64(op + 16, c);
-      store64(op + 24, d);
+      copy_run_block(op, ip + 1);
       op += kFullRunLiterals;
       ip += kFullRunStreamBytes;
     } while (ip < ip_end && *ip == kFullRunHeader && reinterpret_cast<uintptr_t>(op) < op_end);

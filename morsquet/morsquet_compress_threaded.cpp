@@ -10,10 +10,10 @@
 // morsquet_compress.
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 
 #include "common/invariant.h"
+#include "common/literal_runs.h"
 #include "common/load_store.h"
 #include "common/match_index.h"
 #include "morsquet/morsquet.h"
@@ -53,9 +53,10 @@ uint8_t* slot_answers(const SegmentRing& r, uint32_t segment) {
 // window the near tier has none, and a usable one inside the near tier is
 // the near tier's answer too. The near head is then not moved; it catches up
 // when next asked, as after positions the parse skips. A member searches
-// every position, the one-thread loop only those the parse visits: 2-9%
-// fewer ns a position (answering all of source-medium, binary-medium,
-// unicode-medium, source-large on one core, a scratch timer).
+// every position, where the one-thread loop searches only those the parse
+// visits, so what a search saves here it saves at every position
+// (docs/perf/parallel-encode.md; quelvoran-bench --engines
+// "morsquet,morsquet 8t").
 [[gnu::always_inline]] inline uint32_t answer_at(MorsquetIndexFinder& finder, const uint8_t* input, uint32_t p) {
   const uint32_t window_base = morsquet_window_base(p);
   WindowEntry& entry = window_index_catch_up(finder.index, finder.progress, input, window_base, p, finder.key_end);
@@ -135,21 +136,6 @@ void wait_for_segment(SegmentRing& r, uint32_t k) {
   }
 }
 
-// Writes literals[0, count) at output + out as the literal steps of
-// morsquet_encode_loop leave them: runs of 31, each header filled as the
-// next literal opens a run, and a last run of the rest; returns the new out.
-uint32_t put_literal_runs(const uint8_t* literals, uint32_t count, uint8_t* output, uint32_t out) {
-  while (count > 0) {
-    const uint32_t run = std::min(count, kMorsquetRunLimit);
-    output[out] = static_cast<uint8_t>(run << kMorsquetCountShift);
-    std::memcpy(output + out + 1, literals, run);
-    out += 1 + run;
-    literals += run;
-    count -= run;
-  }
-  return out;
-}
-
 }  // namespace
 
 uint64_t morsquet_threaded_workspace_bytes(uint32_t threads) {
@@ -214,9 +200,10 @@ CodecStats morsquet_compress_threaded_with(const uint8_t* input_buffer, uint32_t
   // The greedy pass over the answers: the stream and the ticks of
   // morsquet_encode_loop, with the stretches between matches found four
   // answers at a time and written as whole runs, so that the parse keeps
-  // up with the team (one literal at a time it held 8 threads to ~4.5x).
+  // up with the team.
   uint32_t position = 0;
   uint32_t out = 0;
+  uint32_t full_runs = 0;  // counted by the runs' writer; Morsquet reports none
   for (;;) {
     const uint32_t literals_start = position;
     uint32_t distance = kNoMorsquetMatch;
@@ -238,7 +225,8 @@ CodecStats morsquet_compress_threaded_with(const uint8_t* input_buffer, uint32_t
     }
     // Past the last search every byte is a literal.
     if (distance == kNoMorsquetMatch) position = input_size;
-    out = put_literal_runs(input_buffer + literals_start, position - literals_start, output_buffer, out);
+    out = put_literal_runs(input_buffer + literals_start, position - literals_start, output_buffer, out,
+                           full_runs);
     // One literal step at a time would tick at each multiple of 65,536 it
     // lands on.
     for (uint32_t tick = (literals_start | 0xFFFFu) + 1; tick != 0 && tick <= position; tick += 0x10000u) {

@@ -29,23 +29,6 @@ static_assert(kMorsquetMaxOverReadBytes <= kSlackBytes, "input slack must absorb
 static_assert(kMorsquetMaxOverWriteBytes <= kSlackBytes, "output slack must absorb a run's block write");
 static_assert(kMorsquetRunBlockBytes >= kMorsquetRunLimit, "one block must carry the longest run");
 
-// Reads src[0, 8), writes dst[0, 8); the load comes first, so an overlap
-// copies the old bytes.
-inline void morsquet_copy8(uint8_t* dst, const uint8_t* src) { store64(dst, load64(src)); }
-
-// Reads src[0, 32), writes dst[0, 32), as four 8-byte moves; all loads come
-// before the stores, so the compiler may fuse them into wider moves.
-inline void morsquet_copy32(uint8_t* dst, const uint8_t* src) {
-  const uint64_t a = load64(src);
-  const uint64_t b = load64(src + 8);
-  const uint64_t c = load64(src + 16);
-  const uint64_t d = load64(src + 24);
-  store64(dst, a);
-  store64(dst + 8, b);
-  store64(dst + 16, c);
-  store64(dst + 24, d);
-}
-
 // Where one item may start, and what it may write, so that only a match's
 // distance is left to check:
 // - a run needs its header and up to 31 bytes: in + 32 <= input_size;
@@ -116,7 +99,7 @@ struct MorsquetDecode {
           intact = false;
           break;
         }
-        morsquet_copy8(op, op - w);
+        copy_match_block<kMorsquetMatchBytes>(op, op - w);
         op += kMorsquetMatchBytes;
         ip += kMorsquetTokenBytes;
       } else {
@@ -128,7 +111,7 @@ struct MorsquetDecode {
         const uint64_t count = CountReader::count_of(w);
         // The next item is one add from the count, the +1 off the chain.
         const uint8_t* const literals = ip + 1;
-        morsquet_copy32(op, literals);
+        copy_run_block(op, literals);
         op += count;
         ip = literals + count;
       }

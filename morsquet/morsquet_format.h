@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "common/literal_runs.h"
+
 inline constexpr uint32_t kMorsquetTagMask = 7;       // a first byte with these bits clear opens a run
 inline constexpr uint32_t kMorsquetMatchBytes = 8;    // the only match length
 inline constexpr uint32_t kMorsquetTokenBytes = 2;    // a match token is its 16-bit distance
@@ -27,3 +29,4 @@ inline constexpr uint32_t kMorsquetTailMargin = 9;
 
 static_assert(kMorsquetFullRunHeader == 0xF8);
 static_assert((kMorsquetFullRunHeader & kMorsquetTagMask) == 0);
+static_assert(kMorsquetRunLimit == kLiteralRunMaxCount && kMorsquetCountShift == kLiteralRunCountShift);

@@ -11,7 +11,8 @@
 
 // The most positions one member answers from one start of its index, which
 // first takes in the 65,535 positions before them: at 2 Mi the start costs
-// about 3%, and the ring 8 MiB of answers per member.
+// about 3% and the ring holds 8 MiB of answers per member
+// (docs/perf/parallel-encode.md).
 inline constexpr uint32_t kMorsquetSegmentPositions = 2u << 20;
 // The shortest segment: a match never passes one over.
 inline constexpr uint32_t kMorsquetSegmentFewestPositions = 64;

@@ -56,22 +56,6 @@ static_assert(kMaxItemDecodedBytes >= kTrevalinLongMatchBytes);
 static_assert(kTrevalinMostDecodedPerStreamByte >= kTrevalinLongMatchBytes / 1);
 static_assert(kTrevalinMostDecodedPerStreamByte * (1 + kTrevalinMaxRunCount) > kTrevalinMaxRunCount);
 
-// Reads src[0, 32) and writes dst[0, 32); the ranges must not overlap.
-inline void copy_literal_block(uint8_t* dst, const uint8_t* src) {
-  const uint64_t a = load64(src), b = load64(src + 8), c = load64(src + 16), d = load64(src + 24);
-  store64(dst, a);
-  store64(dst + 8, b);
-  store64(dst + 16, c);
-  store64(dst + 24, d);
-}
-
-// Copies src[0, 16) to dst[0, 16) in two 8-byte moves, each reading before it
-// writes; with dst - src >= 8 this equals a byte-by-byte back-reference.
-inline void copy_match_block(uint8_t* dst, const uint8_t* src) {
-  store64(dst, load64(src));
-  store64(dst + 8, load64(src + 8));
-}
-
 // The low token_bytes (1..3) bytes of a loaded word. The shift measured a
 // little faster than a table of masks, whose load sits between the token and
 // the match's source address.
@@ -180,7 +164,7 @@ struct TrevalinDecode {
         if (distance < kTrevalinShortMatchBytes) [[unlikely]]
           return false;
       }
-      copy_match_block(op, op - distance);
+      copy_match_block<kMatchBlockBytes>(op, op - distance);
       op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
       ip += token_bytes;
       word = loaded >> (8 * token_bytes);
@@ -208,7 +192,7 @@ struct TrevalinDecode {
         } else {
           // The next item is one add from the count, the +1 off the chain.
           const uint8_t* const literals = ip + 1;
-          copy_literal_block(op, literals);
+          copy_run_block(op, literals);
           op += count;
           ip = literals + count;
           if (ip >= ip_end) break;

@@ -9,37 +9,15 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "common/codec.h"
+#include "common/literal_runs.h"
 #include "common/progress.h"
 #include "common/load_store.h"
 #include "trevalin/trevalin_format.h"
 #include "trevalin/trevalin_match.h"
 
 inline constexpr uint32_t kProgressStrideMask = 65536 - 1;
-
-// Writes literals[0, count) at output + out as runs of 31 and a last one of
-// the rest, as the literal steps between two matches leave them; returns
-// the new out. A run of 31 that a further literal follows is full and
-// counted in full_runs; the last run, even at 31, is closed by what comes
-// next and is not.
-inline uint32_t trevalin_put_literal_runs(const uint8_t* literals, uint32_t count, uint8_t* output, uint32_t out,
-                                          uint32_t& full_runs) {
-  if (count == 0) return out;
-  const uint32_t full = (count - 1) / kTrevalinMaxRunCount;
-  full_runs += full;
-  for (uint32_t r = 0; r < full; ++r) {
-    output[out] = static_cast<uint8_t>(kTrevalinMaxRunCount << kTrevalinCountShift);
-    std::memcpy(output + out + 1, literals, kTrevalinMaxRunCount);
-    out += 1 + kTrevalinMaxRunCount;
-    literals += kTrevalinMaxRunCount;
-  }
-  const uint32_t rest = count - full * kTrevalinMaxRunCount;
-  output[out] = static_cast<uint8_t>(rest << kTrevalinCountShift);
-  std::memcpy(output + out + 1, literals, rest);
-  return out + 1 + rest;
-}
 
 // find_match(input, window_base, position) -> TrevalinMatch is called at
 // strictly increasing positions, each with position + kTrevalinTailMargin <
@@ -73,7 +51,7 @@ CodecStats trevalin_encode_loop(const uint8_t* input, uint32_t input_size, uint8
       // exactly when it lands on one.
       if ((++position & kProgressStrideMask) == 0) report_progress(progress, position);
     }
-    out = trevalin_put_literal_runs(input + literals_start, position - literals_start, output, out, full_runs);
+    out = put_literal_runs(input + literals_start, position - literals_start, output, out, full_runs);
     if (match.length == 0) break;
     // A match ends at least 2 positions before the input's end (the last
     // 17 are never searched), so items of at least 3 bytes follow its

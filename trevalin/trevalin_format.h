@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "common/literal_runs.h"
+
 inline constexpr uint32_t kTrevalinTagMask = 3;
 inline constexpr uint32_t kTrevalinLongMatchBit = 4;
 inline constexpr uint32_t kTrevalinDistanceShift = 3;
@@ -32,3 +34,5 @@ inline constexpr uint32_t trevalin_token_value(uint32_t token_bytes, uint32_t di
   return (distance << kTrevalinDistanceShift) | (length == kTrevalinLongMatchBytes ? kTrevalinLongMatchBit : 0) |
          token_bytes;
 }
+
+static_assert(kTrevalinMaxRunCount == kLiteralRunMaxCount && kTrevalinCountShift == kLiteralRunCountShift);

@@ -119,7 +119,6 @@ const BadInputRow kRows[] = {
        Scenario scenario{{"data.Quelvoran"}, "Quelvoran: Not enough memory for 'data.Quelvoran' file.", {}, {}};
        scenario.options.address_space_limit = uint64_t{512} << 20;
        if (running_under_address_sanitizer()) scenario.skip_reason = "the sanitizer needs more address space";
-       if (programs_run_under_emulator()) scenario.skip_reason = "qemu-user does not honour RLIMIT_AS";
        return scenario;
      }},
     {"NoMemoryForTheBenchmarkPool",
@@ -129,7 +128,6 @@ const BadInputRow kRows[] = {
        // Room for the buffers and the encoder's workspace, not for the pool.
        scenario.options.address_space_limit = (uint64_t{256} << 20) + program.workspace_bytes;
        if (running_under_address_sanitizer()) scenario.skip_reason = "the sanitizer needs more address space";
-       if (programs_run_under_emulator()) scenario.skip_reason = "qemu-user does not honour RLIMIT_AS";
        return scenario;
      }},
     {"NoMemoryForTheEncoderWorkspace",
@@ -145,7 +143,6 @@ const BadInputRow kRows[] = {
          scenario.skip_reason = "a workspace this small fits beside the buffers";
        }
        if (running_under_address_sanitizer()) scenario.skip_reason = "the sanitizer needs more address space";
-       if (programs_run_under_emulator()) scenario.skip_reason = "qemu-user does not honour RLIMIT_AS";
        return scenario;
      }},
     {"OutputIsADirectory",
@@ -208,6 +205,9 @@ TEST_P(BadInput, OneLineStatus13AndNothingChanged) {
   const BadInputRow& row = *std::get<1>(GetParam());
   Scenario scenario = row.prepare(root_, program);
   if (!scenario.skip_reason.empty()) GTEST_SKIP() << scenario.skip_reason;
+  if (scenario.options.address_space_limit != 0 && programs_run_under_emulator()) {
+    GTEST_SKIP() << "qemu-user does not honour RLIMIT_AS";
+  }
   scenario.options.working_directory = root_;
   const TreeSnapshot before = snapshot_tree(root_);
 

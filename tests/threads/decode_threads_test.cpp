@@ -1,9 +1,10 @@
 // Four threads decode and compress at once, through every function of the
 // public API and through the decoders the programs call, each on buffers of
-// its own, as the public header allows. The process has decoded nothing before they start:
-// the decoders pick their decode path on first use, and that first use is
-// where threads used to race. Under ThreadSanitizer (the "tsan" preset) any
-// such race fails the test; in every build the results must be right.
+// its own, as the public header allows. The process has decoded nothing
+// before they start: the decoders pick their decode path on first use, and
+// that first use is where two threads could race. Under ThreadSanitizer
+// (the "tsan" preset) any such race fails the test; in every build the
+// results must be right.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
