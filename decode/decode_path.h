@@ -10,6 +10,10 @@
 
 enum class DecodePath : uint8_t { kPortable, kAvx2 };
 
+// Every path a build may have, for tests, fuzzers and benchmarks that go
+// through them all.
+inline constexpr DecodePath kEveryDecodePath[] = {DecodePath::kPortable, DecodePath::kAvx2};
+
 // True when this build has the path and this processor can run it.
 bool decode_path_available(DecodePath path);
 // The path a fresh process uses: the fastest one this processor runs.

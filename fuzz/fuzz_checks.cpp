@@ -203,8 +203,13 @@ void check_decode_on_active_path(const FuzzedCodec& codec, const uint8_t* data, 
 void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
   if (size > kMaxStreamBytes) return;
   const DecodePath chosen = active_decode_path();
-  for (const DecodePath path : {DecodePath::kPortable, DecodePath::kAvx2}) {
-    if (!use_decode_path(path)) continue;
+  static bool told = false;
+  for (const DecodePath path : kEveryDecodePath) {
+    if (!use_decode_path(path)) {
+      if (!told) std::fprintf(stderr, "note: the %s decode path does not run on this processor; not fuzzed\n",
+                              decode_path_name(path));
+      continue;
+    }
     // A failure names the path it happened on.
     char name[64];
     std::snprintf(name, sizeof name, "%s, %s path", codec.name, decode_path_name(path));
@@ -212,6 +217,7 @@ void check_decode(const FuzzedCodec& codec, const uint8_t* data, size_t size) {
     on_path.name = name;
     check_decode_on_active_path(on_path, data, size);
   }
+  told = true;
   use_decode_path(chosen);
 }
 

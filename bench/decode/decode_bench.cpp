@@ -36,6 +36,7 @@
 #endif
 
 #include "bench/harness/byte_buffer.h"
+#include "bench/harness/host_description.h"
 #include "bench/harness/stream_cache.h"
 #include "decode/decode_path.h"
 #include "common/buffer_layout.h"
@@ -282,6 +283,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  std::printf("decode-bench on %s\n", host_description().c_str());
   bool ok = true;
   for (const std::string& file : options->files) ok = measure(*options, file) && ok;
   return ok ? 0 : 1;

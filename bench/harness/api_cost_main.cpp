@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/harness/byte_buffer.h"
+#include "bench/harness/host_description.h"
 #include "bench/harness/input_files.h"
 #include "bench/harness/stopwatch.h"
 #include "bench/harness/stream_cache.h"
@@ -121,7 +122,7 @@ int main(int argument_count, char** arguments) {
   if (!cache_dir.empty() && !prepare_cache_directory(cache_dir)) fail("Can't create '" + cache_dir + "' folder");
 
   std::printf("quelvoran-api-cost on %s: best of %u alternating runs of at least %g s; MB = 1,048,576 bytes\n",
-              processor_name().c_str(), runs, min_seconds);
+              host_description().c_str(), runs, min_seconds);
   std::printf("%-16s %-9s %11s %14s %14s %9s\n", "File", "Codec", "Bytes", "driver MB/s", "public MB/s", "public");
   bool all_right = true;
   for (const std::string& path : files) {

@@ -10,6 +10,7 @@
 #include "bench/harness/bench_file.h"
 #include "bench/harness/bench_options.h"
 #include "bench/harness/engine_table.h"
+#include "bench/harness/host_description.h"
 #include "bench/harness/input_files.h"
 #include "bench/harness/result_table.h"
 #include "bench/harness/stream_cache.h"
@@ -103,8 +104,8 @@ int main(int argument_count, char** arguments) {
     std::fclose(file);
   }
 
-  const std::string processor = processor_name();
-  std::printf("quelvoran-bench on %s\n", processor.c_str());
+  const std::string host = host_description();
+  std::printf("quelvoran-bench on %s\n", host.c_str());
   if (kEnginesNotBuilt[0] != '\0') std::printf("%s: not built (library not linked)\n", kEnginesNotBuilt);
   std::printf("%s\n", describe_method(options).c_str());
   std::printf("ratio = original / compressed; KB = 1,024 bytes, MB = 1,048,576 bytes\n\n");
@@ -124,7 +125,7 @@ int main(int argument_count, char** arguments) {
   if (!options.svg_path.empty()) {
     char subtitle[512];
     std::snprintf(subtitle, sizeof subtitle, "%s; decode: best of %u run%s of at least %g s; dashed: memcpy of the same bytes",
-                  processor.c_str(), options.runs, options.runs == 1 ? "" : "s", options.min_seconds);
+                  host.c_str(), options.runs, options.runs == 1 ? "" : "s", options.min_seconds);
     const std::string svg = render_svg_chart(rows, subtitle);
     if (!write_output_file(options.svg_path, reinterpret_cast<const uint8_t*>(svg.data()),
                            static_cast<uint32_t>(svg.size()), kBenchFilePermissions)) {

@@ -25,21 +25,3 @@ std::string file_label(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-std::string processor_name() {
-  std::FILE* cpuinfo = std::fopen("/proc/cpuinfo", "r");
-  if (cpuinfo == nullptr) return "unknown processor";
-  std::string name = "unknown processor";
-  char line[512];
-  while (std::fgets(line, sizeof line, cpuinfo) != nullptr) {
-    if (std::strncmp(line, "model name", 10) != 0) continue;
-    const char* colon = std::strchr(line, ':');
-    if (colon == nullptr) continue;
-    name = colon + 1;
-    name.erase(0, name.find_first_not_of(" \t"));
-    name.erase(name.find_last_not_of(" \t\n") + 1);
-    break;
-  }
-  std::fclose(cpuinfo);
-  return name;
-}

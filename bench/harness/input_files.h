@@ -15,5 +15,3 @@ std::optional<ByteBuffer> read_input_file(const std::string& path);
 // The name without its folders: the label in tables, charts and the cache.
 std::string file_label(const std::string& path);
 
-// The processor's model name, or "unknown processor".
-std::string processor_name();
