@@ -1,9 +1,11 @@
-// The Trevalin stretches on the AVX2 path: the portable item loop, with
+// The Trevalin stretches on the AVX2 path: steps of an optional run, a match
+// and an optional second match, taken with conditional moves in place of the
+// portable item loop's kind branch (TrevalinDecode::stretch_in_steps), with
 // chains of full literal runs moved by Avx2FullRuns and tokens, counts and
 // 3-byte distances cut by single BMI instructions (Bmi2TokenReader). The
-// item loop itself stays scalar: what bounds it is the chain from one item's
-// first byte to the next item's and the kind branch, and every branch-free
-// or two-pass form tried cost more per item than those do (docs/perf/decode.md).
+// steps stay scalar: the two-pass forms tried, item starts found by byte
+// shuffles and then copied, cost more per item than the steps do
+// (docs/perf/decode.md).
 #include "trevalin/trevalin_decode_traits.h"
 
 #include "decode/avx2_stretch.h"

@@ -73,6 +73,10 @@ struct PortableTokenReader {
   static uint64_t distance_of_3_byte_token(uint64_t word) {
     return (word >> kTrevalinDistanceShift) & trevalin_max_distance(3);
   }
+  // Whether the stretches go in steps with no kind branch
+  // (TrevalinDecode::stretch_in_steps): they need selects the compiler keeps
+  // as conditional moves, which only the AVX2 path's reader forces.
+  static constexpr bool kStepsWithoutBranch = false;
 };
 
 // Where a stretch may run so that only a match's distance is left to check:
@@ -124,7 +128,9 @@ struct TrevalinDecode {
   // FullRuns moves the chains (PortableFullRuns, or the AVX2 path's wider
   // moves) and TokenReader cuts the tokens and counts. Always inlined, so that
   // the AVX2 path's copy is compiled for AVX2 as a whole and its helpers join
-  // the loop instead of being called.
+  // the loop instead of being called. A reader that selects without a branch
+  // (the AVX2 path's) has the stretch go in steps instead (stretch_in_steps);
+  // the item loop here is the portable path's.
   //
   // What bounds this loop is the chain from one item's first byte to the
   // next's. A load on it costs four cycles or more, so after a match the next
@@ -139,6 +145,9 @@ struct TrevalinDecode {
   template <StretchCheck kCheck, StretchSpan kSpan, class FullRuns, class TokenReader>
   __attribute__((always_inline)) static bool stretch(const uint8_t* stream, uint8_t* decoded, uint32_t in_end,
                                                      RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
+    if constexpr (TokenReader::kStepsWithoutBranch) {
+      return stretch_in_steps<kCheck, kSpan, FullRuns, TokenReader>(stream, decoded, in_end, chain, in_ref, out_ref);
+    }
     // The window stretches try 3-byte tokens first; the far ones take any.
     constexpr TrevalinTokenSizes kSizes =
         kSpan == StretchSpan::kWindow ? TrevalinTokenSizes::kThreeByteFirst : TrevalinTokenSizes::kAny;
@@ -213,6 +222,123 @@ struct TrevalinDecode {
         if (ip >= ip_end) break;
         word = load64(ip);
       }
+    }
+    in_ref = static_cast<uint32_t>(ip - stream);
+    out_ref = static_cast<uint32_t>(op - decoded);
+    return intact;
+  }
+
+  // The stretch on a path whose reader selects without a branch
+  // (TokenReader::kStepsWithoutBranch): steps of an optional run, a match,
+  // and an optional second match, in place of the item loop's kind branch.
+  //
+  // A step takes a run whether or not it has one: the 32-byte block is moved
+  // from ip + 1 to op, and the step advances by the run's size, or by nothing
+  // where ip holds a token, chosen by conditional moves (run_step). A block
+  // moved for no run is surplus: the match at op overwrites its first 16
+  // bytes and later items the rest, and no match reads it, as a match's
+  // first 8-byte move reads from at least 8 bytes back, before op, and its
+  // second from bytes the first has just written. The second match is taken
+  // the same way: where the item after the first match is not a token, the
+  // step moves 16 bytes from 8 bytes back and advances by nothing
+  // (match_step), which passes the distance test, and whatever item comes
+  // next writes over those 16 bytes before anything reads them.
+  //
+  // So no branch asks whether a match is followed by another or by a run,
+  // the question the item loop's kind branch mispredicts at the end of
+  // almost every group of matches between runs; what a step costs instead
+  // is a load on the chain, the word after its run, whose address is known
+  // two operations after the step's first byte. In the window stretches,
+  // where the tokens are 3 bytes, the word after the first match is loaded
+  // from its constant offset, off the chain; in the far ones it is cut from
+  // the step's word by the token's size. On a Zen 3 host this took the
+  // dictionary from 0.84 to 1.01 of LZ4_decompress_safe and source text from
+  // 1.04 to 1.11 (decode-bench --path avx2 dict-small source-small).
+  //
+  // Every item it starts lies below in_end, and a bad distance stops it with
+  // in and out at that token, as in the item loop.
+  template <StretchCheck kCheck, StretchSpan kSpan, class FullRuns, class TokenReader>
+  __attribute__((always_inline)) static bool stretch_in_steps(const uint8_t* stream, uint8_t* decoded,
+                                                              uint32_t in_end, RunChainEnds chain, uint32_t& in_ref,
+                                                              uint32_t& out_ref) {
+    const uint8_t* ip = stream + in_ref;
+    const uint8_t* const ip_end = stream + in_end;
+    const uint8_t* const chain_ip_end = stream + chain.in_end;
+    uint8_t* op = decoded + out_ref;
+    const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(decoded) + chain.out_end;
+    const uint8_t* const gate_base = decoded + kTrevalinShortMatchBytes;
+    // The distance test of the stretch, ahead of the match's copy.
+    const auto distance_is_bad = [&](uint64_t distance) __attribute__((always_inline)) {
+      if constexpr (kCheck == StretchCheck::kOverlapAndStart) {
+        return static_cast<uint32_t>(distance) - kTrevalinShortMatchBytes > static_cast<uint32_t>(op - gate_base);
+      } else if constexpr (kCheck == StretchCheck::kOverlapOnly) {
+        return distance < kTrevalinShortMatchBytes;
+      } else {
+        return false;
+      }
+    };
+    bool intact = true;
+    uint64_t word = ip < ip_end ? load64(ip) : 0;
+    while (ip < ip_end) {
+      if ((word & 0xFF) == kFullRunHeader) [[unlikely]] {
+        FullRuns::move(ip, chain_ip_end, op, chain_op_end);
+        if (ip >= ip_end) break;
+        word = load64(ip);
+        continue;
+      }
+      // The step's run, or nothing. An item starting below ip_end reads at
+      // most stream[ip, ip + 33), and its block fits below the limit.
+      copy_run_block(op, ip + 1);
+      uint64_t stream_bytes;
+      uint64_t literals;
+      TokenReader::run_step(word, stream_bytes, literals);
+      ip += stream_bytes;
+      op += literals;
+      if (ip >= ip_end) break;
+      word = load64(ip);
+      const uint64_t token_bytes = word & kTrevalinTagMask;
+      uint64_t next;
+      if (kSpan == StretchSpan::kWindow && token_bytes == 3) [[likely]] {
+        next = load64(ip + 3);
+        const uint64_t distance = TokenReader::distance_of_3_byte_token(word);
+        if (distance_is_bad(distance)) [[unlikely]] {
+          intact = false;
+          break;
+        }
+        copy_match_block<kMatchBlockBytes>(op, op - distance);
+        ip += 3;
+      } else if (token_bytes != 0) [[likely]] {
+        next = word >> (8 * token_bytes);
+        const uint64_t distance =
+            TokenReader::token_of(static_cast<uint32_t>(word), static_cast<uint32_t>(token_bytes)) >>
+            kTrevalinDistanceShift;
+        if (distance_is_bad(distance)) [[unlikely]] {
+          intact = false;
+          break;
+        }
+        copy_match_block<kMatchBlockBytes>(op, op - distance);
+        ip += token_bytes;
+      } else {
+        // A run after a run: the next step takes it.
+        continue;
+      }
+      op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
+      if (ip >= ip_end) {
+        word = next;
+        break;
+      }
+      // The second match, or nothing.
+      uint64_t distance;
+      uint64_t decoded_bytes;
+      TokenReader::template match_step<kSpan == StretchSpan::kWindow ? 3 : 0>(next, distance, decoded_bytes,
+                                                                             stream_bytes, word);
+      if (distance_is_bad(distance)) [[unlikely]] {
+        intact = false;
+        break;
+      }
+      copy_match_block<kMatchBlockBytes>(op, op - distance);
+      op += decoded_bytes;
+      ip += stream_bytes;
     }
     in_ref = static_cast<uint32_t>(ip - stream);
     out_ref = static_cast<uint32_t>(op - decoded);

@@ -94,6 +94,51 @@ ValidCase past_largest_distance_case(const char* name, uint32_t prefix_matches, 
   return {name, join({prefix.stream, token, kTail}), join({prefix.decoded, kTailOutput}), limit};
 }
 
+// A stream item and what it appends to the decoded data, for cases whose
+// output is easiest written item by item.
+struct Item {
+  Bytes literals;  // a run's literals; empty for a match
+  uint32_t token_bytes = 0;
+  uint32_t distance = 0;
+  uint32_t length = 0;
+};
+
+Item run_of(Bytes literals) { return {std::move(literals)}; }
+Item match_of(uint32_t token_bytes, uint32_t distance, uint32_t length) { return {{}, token_bytes, distance, length}; }
+
+// Appends the items to a stream and to its decoded data.
+void append_items(Bytes& stream, Bytes& decoded, const std::vector<Item>& items) {
+  for (const Item& item : items) {
+    const Bytes part =
+        item.token_bytes == 0 ? literal_run(item.literals) : trevalin_token(item.token_bytes, item.distance, item.length);
+    stream.insert(stream.end(), part.begin(), part.end());
+    if (item.token_bytes == 0) {
+      decoded.insert(decoded.end(), item.literals.begin(), item.literals.end());
+    } else {
+      append_match(decoded, item.distance, item.length);
+    }
+  }
+}
+
+// The AVX2 path's stretches go in steps of an optional run, a match and an
+// optional second match: runs and matches in every order they can meet a
+// step in, near distances that read the step's own writes among them.
+std::vector<Item> step_shapes(uint32_t far) {
+  return {run_of(letters(3, 'k')),   match_of(3, far, 8),   match_of(3, 9, 16),  match_of(3, 200, 16),
+          run_of(letters(5, 'p')),   run_of(letters(2, 'u')), match_of(3, 8, 8),  match_of(1, 20, 8),
+          match_of(2, 300, 16),      match_of(3, 50, 8),    run_of(letters(1, 'x')), match_of(3, 15, 16),
+          run_of(letters(30, 'A')),  match_of(3, 31, 8),    match_of(2, 9, 16),  run_of(letters(4, 'e')),
+          match_of(1, 8, 16),        match_of(1, 10, 8),    match_of(3, far, 16)};
+}
+
+ValidCase steps_case(const char* name, Bytes stream, Bytes decoded, const std::vector<Item>& items) {
+  append_items(stream, decoded, items);
+  stream.insert(stream.end(), kTail.begin(), kTail.end());
+  decoded.insert(decoded.end(), kTailOutput.begin(), kTailOutput.end());
+  const uint32_t limit = static_cast<uint32_t>(decoded.size());
+  return {name, std::move(stream), std::move(decoded), limit};
+}
+
 // runs full runs of letters, and their output.
 Bytes full_runs(uint32_t runs) { return repeated(literal_run(letters(31)), runs); }
 Bytes full_runs_output(uint32_t runs) { return repeated(letters(31), runs); }
@@ -139,6 +184,13 @@ std::vector<ValidCase> valid_cases() {
       // 20 more matches carry the output past the largest distance inside one stretch.
       past_largest_distance_case("OutputPassesTheLargestDistanceMidStretch", kShortOfLargestDistance, 20,
                                  trevalin_token(3, 2097151, 16), 2097151, 16),
+      steps_case("StepsOfEveryShape", kPrefix, kPrefixOutput, step_shapes(310)),
+      // The first match of the step reaches the start, and the second, 8
+      // bytes later, too.
+      steps_case("BothMatchesOfAStepReachTheStart", kPrefix, kPrefixOutput,
+                 {run_of(letters(3)), match_of(3, 313, 8), match_of(3, 321, 16)}),
+      steps_case("StepsOfEveryShapeOncePastTheLargestDistance", fastest_prefix(kPastLargestDistance).stream,
+                 fastest_prefix(kPastLargestDistance).decoded, step_shapes(2097151)),
   };
 }
 
@@ -200,6 +252,19 @@ std::vector<DamagedCase> damaged_cases() {
       // Just short of the largest distance the output's start still bounds one.
       {"DistanceOnePastDecodedBytesJustShortOfTheLargest",
        join({fastest_prefix(kShortOfLargestDistance).stream, trevalin_token(3, 2096992, 8), kTail}), 4u << 20},
+      {"DistanceSevenAsTheSecondMatchOfAStep",
+       join({kPrefix, literal_run(letters(3)), trevalin_token(3, 100, 8), trevalin_token(3, 7, 8), kTail}), 1000},
+      // 313 bytes decoded before the first match, 321 before the second.
+      {"SecondMatchOfAStepOnePastDecodedBytes",
+       join({kPrefix, literal_run(letters(3)), trevalin_token(3, 313, 8), trevalin_token(3, 322, 8), kTail}), 1000},
+      {"DistanceZeroAsTheFirstMatchOfAStepWithNoRun",
+       join({kPrefix, literal_run(letters(3)), trevalin_token(3, 100, 8), trevalin_token(3, 100, 8),
+             trevalin_token(3, 0, 8), kTail}),
+       1000},
+      {"DistanceSevenAsTheSecondMatchOncePastTheLargestDistance",
+       join({fastest_prefix(kPastLargestDistance).stream, literal_run(letters(3)), trevalin_token(2, 100, 8),
+             trevalin_token(1, 7, 8), kTail}),
+       4u << 20},
       {"DistanceSevenAfterPassingTheLargestDistance",
        join({fastest_prefix(kShortOfLargestDistance + 20).stream, trevalin_token(1, 7, 8), kTail}), 4u << 20},
   };
