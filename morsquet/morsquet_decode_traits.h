@@ -5,6 +5,7 @@
 // distance test and without the careful edges.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "common/buffer_layout.h"
@@ -15,6 +16,7 @@
 #include "morsquet/morsquet.h"
 #include "morsquet/morsquet_format.h"
 #include "morsquet/morsquet_item.h"
+#include "morsquet/morsquet_token_groups.h"
 
 // Worst-case reach of one item past the stream's end and the decoded end.
 // Read: a run header sits at in <= input_size - 1 and its block copy reads
@@ -48,13 +50,18 @@ static_assert(kMorsquetWindowBytes == 0xFFFF, "the window reaches as far as a 16
 static_assert(kFullRunHeader == kMorsquetFullRunHeader && kFullRunLiterals == kMorsquetRunLimit &&
               kFullRunBlockBytes == kMorsquetRunBlockBytes);
 
-// A run's count from the 16-bit word whose low byte is its header: the
-// portable shift, or one BMI1 bextr on the AVX2 path.
+// The cuts of the portable path; the AVX2 path's are one BMI1 instruction
+// each (morsquet_decode_bits_avx2.h). count_of: a run's count from the
+// 16-bit word whose low byte is its header. lowest_set: the trailing zero
+// count, 64 for 0. count_in_group: the count of a token group's run from
+// its lanes and tz = lowest_set(run_lanes(lanes)), 0 when it has none.
 struct PortableCountReader {
   static uint64_t count_of(uint32_t word) { return (word & 0xFF) >> kMorsquetCountShift; }
+  static uint64_t lowest_set(uint64_t bits) { return static_cast<uint64_t>(std::countr_zero(bits)); }
+  static uint64_t count_in_group(uint64_t lanes, uint64_t tz) {
+    return tz < 64 ? (lanes >> tz) & kMorsquetRunLimit : 0;
+  }
 };
-
-
 
 // The traits the decode skeleton takes.
 struct MorsquetDecode {
@@ -74,8 +81,8 @@ struct MorsquetDecode {
   // FullRuns moves the chains (the portable moves, or the AVX2 path's wider
   // ones). Always inlined, so that the AVX2 path's copy is compiled for AVX2
   // as a whole and its run mover joins the loop instead of being called.
-  // One body serves both spans.
-  template <StretchCheck kCheck, StretchSpan, class FullRuns, class CountReader>
+  // The far span takes token groups first.
+  template <StretchCheck kCheck, StretchSpan kSpan, class FullRuns, class CountReader>
   __attribute__((always_inline)) static bool stretch(const uint8_t* input, uint8_t* output, uint32_t in_end,
                                                      RunChainEnds chain, uint32_t& in_ref, uint32_t& out_ref) {
     const uint8_t* ip = input + in_ref;
@@ -86,6 +93,43 @@ struct MorsquetDecode {
     const uintptr_t chain_op_end = reinterpret_cast<uintptr_t>(output) + chain.out_end;
     const uint8_t* const gate_base = output + kMorsquetMatchBytes;
     bool intact = true;
+    if constexpr (kSpan == StretchSpan::kFar) {
+      // Token groups (morsquet_token_groups.h) while a group's reads stay
+      // below in_end + 33; the item loop takes the rest. REQUIRES, as every
+      // far stretch: out >= kMorsquetWindowBytes.
+      static_assert(kCheck != StretchCheck::kOverlapAndStart);
+      const uint8_t* const group_ip_end = in_end >= kGroupStreamReach ? ip_end - kGroupStreamReach : input;
+      while (ip < group_ip_end) {
+        const uint64_t lanes = load64(ip);
+        // A full run that opens a group starts a chain. One behind a
+        // group's matches is decoded as an ordinary run, and a full run
+        // behind that one opens the next group.
+        if (static_cast<uint8_t>(lanes) == kMorsquetFullRunHeader) [[unlikely]] {
+          FullRuns::move(ip, chain_ip_end, op, chain_op_end);
+          continue;
+        }
+        const uint64_t runs = run_lanes(lanes);
+        const uint32_t tz = static_cast<uint32_t>(CountReader::lowest_set(runs));
+        if constexpr (kCheck == StretchCheck::kOverlapOnly) {
+          // The item loop below meets the short distance a few items on and
+          // reports it there.
+          if (group_has_short_distance(lanes, runs)) [[unlikely]]
+            break;
+        }
+#pragma GCC unroll 4
+        for (uint32_t slot = 0; slot < kGroupSlots; ++slot) {
+          // The distance loaded afresh rather than cut from lanes: the load
+          // is cheaper than a shift and a zero extension.
+          copy_group_slot(op + 8 * slot, load16(ip + 2 * slot));
+        }
+        op += group_match_output(tz);
+        const uint8_t* const literals = ip + group_literals_offset(tz);
+        const uint64_t count = CountReader::count_in_group(lanes, tz);
+        copy_run_block(op, literals);
+        op += count;
+        ip = literals + count;
+      }
+    }
     while (ip < ip_end) {
       const uint32_t w = load16(ip);
       if ((w & kMorsquetTagMask) != 0) {
@@ -105,7 +149,17 @@ struct MorsquetDecode {
       } else {
         const uint32_t header = w & 0xFF;
         if (header == kMorsquetFullRunHeader) [[unlikely]] {
-          FullRuns::move(ip, chain_ip_end, op, chain_op_end);
+          // A mover with a move_long (the AVX2 path's) takes the chains
+          // met in the window stretches four runs at a time: such a chain
+          // may run to the stream's end, as incompressible data's does. In
+          // the far stretches the wider mover cost text 3-5% (taskset -c 14
+          // decode-bench CORPUS/*; docs/perf/decode.md).
+          constexpr bool kMovesLong = requires { FullRuns::move_long(ip, chain_ip_end, op, chain_op_end); };
+          if constexpr (kSpan == StretchSpan::kWindow && kMovesLong) {
+            FullRuns::move_long(ip, chain_ip_end, op, chain_op_end);
+          } else {
+            FullRuns::move(ip, chain_ip_end, op, chain_op_end);
+          }
           continue;
         }
         const uint64_t count = CountReader::count_of(w);

@@ -10,7 +10,8 @@
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
 QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, Bmi2TokenReader, StretchCheck::kTrusting, StretchSpan::kWindow)
 QUELVORAN_DEFINE_AVX2_STRETCH(TrevalinDecode, Bmi2TokenReader, StretchCheck::kTrusting, StretchSpan::kFar)
-QUELVORAN_DEFINE_AVX2_STRETCH(MorsquetDecode, Bmi1CountReader, StretchCheck::kTrusting, StretchSpan::kFar)
+QUELVORAN_DEFINE_MORSQUET_AVX2_STRETCH(StretchCheck::kTrusting, StretchSpan::kWindow)
+QUELVORAN_DEFINE_MORSQUET_AVX2_STRETCH(StretchCheck::kTrusting, StretchSpan::kFar)
 #endif
 
 uint32_t trevalin_decode_unchecked(const uint8_t* stream, uint32_t stream_size, uint8_t* decoded,
@@ -31,7 +32,13 @@ uint32_t trevalin_decode_unchecked(const uint8_t* stream, uint32_t stream_size, 
 uint32_t morsquet_decode_unchecked(const uint8_t* input, uint32_t input_size, uint8_t* output) {
   uint32_t in = 0;
   uint32_t out = 0;
-  dispatched_stretch<MorsquetDecode, StretchCheck::kTrusting, StretchSpan::kFar>(input, output, input_size,
-                                                                                {input_size, UINT32_MAX}, in, out);
+  // Cut at the largest distance as the checked loop is: the far stretches'
+  // token groups need the output past it.
+  decode_in_stretches<MorsquetDecode::kLimits,
+                      dispatched_stretch<MorsquetDecode, StretchCheck::kTrusting, StretchSpan::kWindow>,
+                      dispatched_stretch<MorsquetDecode, StretchCheck::kTrusting, StretchSpan::kFar>>(
+      input, input_size, output, kMaxDecodedBytes, in, out);
+  dispatched_stretch<MorsquetDecode, StretchCheck::kTrusting, StretchSpan::kWindow>(input, output, input_size,
+                                                                                    {input_size, UINT32_MAX}, in, out);
   return out;
 }

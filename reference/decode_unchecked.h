@@ -12,6 +12,7 @@
 uint32_t trevalin_decode_unchecked(const uint8_t* stream, uint32_t stream_size, uint8_t* decoded,
                                    uint32_t output_limit);
 
-// Decodes a valid Morsquet stream into output and returns its length: one
-// stretch to the stream's end. REQUIRES: the slack of morsquet_decompress.
+// Decodes a valid Morsquet stream into output and returns its length, cut
+// into stretches as morsquet_decompress cuts them. REQUIRES: the slack of
+// morsquet_decompress.
 uint32_t morsquet_decode_unchecked(const uint8_t* input, uint32_t input_size, uint8_t* output);

@@ -5,7 +5,10 @@
 // the careful items and the early stretches. The full runs before them are
 // chains of full runs, which leave the stretch's own bounds for the
 // decode's, so the chains' exits, at the stream's end and at the limit, are
-// cases here too. Every case runs on each decode path the processor has.
+// cases here too. There the stretches take tokens in groups of four slots
+// up to a run, so the shapes of such groups, and damage in each of their
+// slots, are cases as well. Every case runs on each decode path the
+// processor has.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +27,8 @@ Bytes letters(uint32_t count, uint8_t first = 'a') {
   return bytes;
 }
 
-Bytes full_runs(uint32_t runs) { return repeated(literal_run(letters(31)), runs); }
+Bytes run_of(uint32_t count) { return literal_run(letters(count)); }
+Bytes full_runs(uint32_t runs) { return repeated(run_of(31), runs); }
 Bytes full_runs_output(uint32_t runs) { return repeated(letters(31), runs); }
 
 // 2,115 full runs: 65,565 decoded bytes, past the largest distance.
@@ -33,6 +37,9 @@ constexpr uint32_t kWindowRuns = 2115;
 constexpr uint32_t kNearlyWindowRuns = 2100;
 const Bytes kTail = repeated(literal_run(letters(31, 'A')), 2);
 const Bytes kTailOutput = repeated(letters(31, 'A'), 2);
+// Long enough behind the items under test that the token groups reach them.
+const Bytes kGroupTail = repeated(literal_run(letters(31, 'A')), 4);
+const Bytes kGroupTailOutput = repeated(letters(31, 'A'), 4);
 
 Bytes copy_of(const Bytes& decoded, uint32_t distance) {
   const size_t from = decoded.size() - distance;
@@ -45,6 +52,52 @@ struct ValidCase {
   Bytes stream;
   Bytes decoded;
 };
+
+// The format decoded byte by byte, for streams no table spells out.
+Bytes decode_byte_by_byte(const Bytes& stream) {
+  Bytes decoded;
+  size_t in = 0;
+  while (in < stream.size()) {
+    const uint32_t first = stream[in];
+    if ((first & 7) == 0) {
+      const size_t count = first >> 3;
+      decoded.insert(decoded.end(), stream.begin() + static_cast<std::ptrdiff_t>(in + 1),
+                     stream.begin() + static_cast<std::ptrdiff_t>(in + 1 + count));
+      in += 1 + count;
+    } else {
+      const size_t distance = first | size_t{stream[in + 1]} << 8;
+      for (int i = 0; i < 8; ++i) decoded.push_back(decoded[decoded.size() - distance]);
+      in += 2;
+    }
+  }
+  return decoded;
+}
+
+// Past the window: groups of 0 to 9 matches, each closed by a run of 0 to 31
+// literals, full runs among them, with literals that read as tags of 0 and
+// as distances below 8 in the slots behind a run. Distances from 9 to
+// 65,535, the short ones reading bytes the same group wrote.
+Bytes groups_of_every_shape() {
+  const uint8_t kTrickyLiterals[] = {0x00, 0x01, 0x07, 0x08, 0xF8, 0x00, 0x00, 0x05};
+  const uint32_t kDistances[] = {9, 15, 17, 23, 31, 33, 65535, 40001};
+  Bytes stream = full_runs(kWindowRuns);
+  const auto append = [&stream](const Bytes& part) { stream.insert(stream.end(), part.begin(), part.end()); };
+  uint32_t state = 12345;
+  const auto next = [&state](uint32_t bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % bound;
+  };
+  for (uint32_t group = 0; group < 3000; ++group) {
+    const uint32_t matches = group < 40 ? group % 10 : next(10);
+    for (uint32_t i = 0; i < matches; ++i) append(morsquet_token(kDistances[next(8)]));
+    const uint32_t count = group < 40 ? group % 32 : (next(4) == 0 ? 31 : next(32));
+    Bytes literals(count);
+    for (uint8_t& literal : literals) literal = kTrickyLiterals[next(8)];
+    append(literal_run(literals));
+  }
+  append(kTail);
+  return stream;
+}
 
 std::vector<ValidCase> valid_cases() {
   const Bytes window = full_runs_output(kWindowRuns);
@@ -71,6 +124,12 @@ std::vector<ValidCase> valid_cases() {
       {"OutputCrossesTheWindowMidStretch",
        join({full_runs(kNearlyWindowRuns), repeated(morsquet_token(9), 100), morsquet_token(65535), kTail}),
        join({crossing_then_far, kTailOutput})},
+      {"GroupsOfEveryShape", groups_of_every_shape(), decode_byte_by_byte(groups_of_every_shape())},
+      // A run of count 0 whose next byte is 0 reads as distance 0, and
+      // literals behind a run as distances 1 and 7: none is a match.
+      {"ShortDistancesOnlyBehindARun",
+       join({full_runs(kWindowRuns), Bytes{0x00, 0x00, 0x18, 'x', 0x01, 0x00, 0x18, 0x07, 0x00, 'y'}, kGroupTail}),
+       join({window, Bytes{'x', 0x01, 0x00, 0x07, 0x00, 'y'}, kGroupTailOutput})},
   };
 }
 
@@ -112,6 +171,22 @@ std::vector<DamagedCase> damaged_cases() {
       {"DistanceOneAfterCrossingTheWindow",
        join({full_runs(kNearlyWindowRuns), repeated(morsquet_token(9), 100), morsquet_token(1), kTail})},
       {"FullRunCutOffAfterAChain", join({full_runs(100), Bytes{0xF8}, letters(30)})},
+      // A group opens at the run behind the chain: the short distance after
+      // 0 to 4 matches in the slots behind it, after a run inside a group,
+      // and after a full run decoded as a group's run.
+      {"DistanceSevenInTheFirstSlot", join({full_runs(kWindowRuns), run_of(1), morsquet_token(7), kGroupTail})},
+      {"DistanceOneInTheSecondSlot",
+       join({full_runs(kWindowRuns), run_of(1), morsquet_token(9), morsquet_token(1), kGroupTail})},
+      {"DistanceSevenInTheThirdSlot",
+       join({full_runs(kWindowRuns), run_of(1), repeated(morsquet_token(17), 2), morsquet_token(7), kGroupTail})},
+      {"DistanceOneInTheFourthSlot",
+       join({full_runs(kWindowRuns), run_of(1), repeated(morsquet_token(9), 3), morsquet_token(1), kGroupTail})},
+      {"DistanceSevenAfterAFullGroup",
+       join({full_runs(kWindowRuns), run_of(1), repeated(morsquet_token(9), 4), morsquet_token(7), kGroupTail})},
+      {"DistanceSevenAfterARunInAGroup",
+       join({full_runs(kWindowRuns), run_of(1), morsquet_token(9), run_of(2), morsquet_token(7), kGroupTail})},
+      {"DistanceOneAfterAFullRunInAGroup", join({full_runs(kWindowRuns), run_of(1), morsquet_token(9), run_of(31),
+                                                 morsquet_token(9), morsquet_token(1), kGroupTail})},
       {"ChainOneByteBeyondTheLimit", join({full_runs(100), kTail}), 100 * 31 + 62 - 1},
       {"ChainFarBeyondTheLimit", join({full_runs(400), kTail}), 100 * 31},
   };
