@@ -3,12 +3,15 @@
 // before it and the 8 at it, so a member answers a segment of positions
 // from an index of its own, started empty at the segment's window base:
 // the first search takes in the window before it, as one that left the
-// parse far behind would (morsquet_index_finder.h). Segments are taken in
-// order into a ring of answer slots; the greedy pass on the caller's thread
-// reads them in order as they are done, and the caller answers segments
-// itself whenever the next one it needs is not done: the stream of
-// morsquet_compress.
+// parse far behind would (morsquet_index_finder.h). It answers only the
+// positions a parse entering the segment could stop at, which are nearly
+// always those the one-thread loop asks at. Segments are taken in order
+// into a ring of answer slots, the last ones shorter, so that the members
+// end together; the greedy pass on the caller's thread reads them in order
+// as they are done, and the caller answers segments itself whenever the
+// next one it needs is not done: the stream of morsquet_compress.
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <mutex>
 
@@ -31,8 +34,9 @@ struct SegmentRing {
   const uint8_t* input;
   uint32_t input_size;
   uint32_t search_end;  // positions at or past it are never searched
-  uint32_t segment;     // positions a segment
-  uint32_t segments;
+  uint32_t segment;     // the most positions a segment
+  uint32_t shortest;    // the fewest positions a segment but the last
+  uint32_t members;
   uint32_t slots;       // segment k is answered into slot k % slots
   uint8_t* answers;     // slot s at answers + s * kMorsquetAnswerBytes * segment
   uint8_t* indexes;     // member m's at indexes + m * kMorsquetWorkspaceBytes
@@ -40,9 +44,20 @@ struct SegmentRing {
   std::condition_variable changed;  // a segment was done, or a slot freed
   // Under the mutex:
   uint32_t next_segment;  // the first not yet taken
+  uint32_t next_begin;    // its first position
   uint32_t parsed;        // the parse is done with every segment before it
   uint32_t done[kMostSlots];  // segment + 1 once the segment in the slot is answered
 };
+
+// One past the last position of the segment that begins at begin: the
+// longest segments while much is left, then a share of what is left, so
+// that the members end near one another. A rest shorter than the shortest
+// joins the segment before it where both fit in a slot.
+uint32_t segment_end_from(const SegmentRing& r, uint32_t begin) {
+  const uint32_t left = r.search_end - begin;
+  const uint32_t size = std::clamp(left / (kMorsquetTailShares * r.members), r.shortest, r.segment);
+  return left <= r.segment && left - std::min(left, size) < r.shortest ? r.search_end : begin + size;
+}
 
 uint8_t* slot_answers(const SegmentRing& r, uint32_t segment) {
   return r.answers + size_t{kMorsquetAnswerBytes} * r.segment * (segment % r.slots);
@@ -52,9 +67,8 @@ uint8_t* slot_answers(const SegmentRing& r, uint32_t segment) {
 // can tell it from the whole window alone: with no usable occurrence in the
 // window the near tier has none, and a usable one inside the near tier is
 // the near tier's answer too. The near head is then not moved; it catches up
-// when next asked, as after positions the parse skips. A member searches
-// every position, where the one-thread loop searches only those the parse
-// visits, so what a search saves here it saves at every position
+// when next asked, as after positions the parse skips. It measured 2-9%
+// faster where a member asked at every position
 // (docs/perf/parallel-encode.md; quelvoran-bench --engines
 // "morsquet,morsquet 8t").
 [[gnu::always_inline]] inline uint32_t answer_at(MorsquetIndexFinder& finder, const uint8_t* input, uint32_t p) {
@@ -74,15 +88,51 @@ uint8_t* slot_answers(const SegmentRing& r, uint32_t segment) {
 }
 
 // Answers segment k from member's index into its slot and marks it done.
-void answer_segment(SegmentRing& r, uint32_t k, uint32_t member) {
-  const uint32_t from = k * r.segment;
-  const uint32_t to = std::min(from + r.segment, r.search_end);
+void answer_segment(SegmentRing& r, uint32_t k, uint32_t from, uint32_t member) {
+  const uint32_t to = segment_end_from(r, from);
+  QUELVORAN_REQUIRE(from < to && to - from <= r.segment);
   MorsquetIndexFinder finder =
       morsquet_index_finder_start(r.indexes + uint64_t{member} * kMorsquetWorkspaceBytes, r.input, r.input_size);
   uint8_t* const answers = slot_answers(r, k);
-  for (uint32_t p = from; p < to; ++p) {
+  // The parse enters the segment at one of its first 8 positions (a match
+  // from before it ends there at the latest) and steps from a position to
+  // the one after a literal or to the one after a match: bit i of visits is
+  // set where p + i is such a step's position from some entry. Only those
+  // are answered; the rest read 0, which the parse never sees, as it only
+  // stops at a position it reached (a 0 it reads is a literal it takes).
+  uint32_t visits = (1u << kMorsquetMatchBytes) - 1;
+  for (uint32_t p = from; p < to;) {
     const uint32_t distance = answer_at(finder, r.input, p);
-    store16(answers + kMorsquetAnswerBytes * size_t{p - from}, static_cast<uint16_t>(distance));
+    uint8_t* const at = answers + kMorsquetAnswerBytes * size_t{p - from};
+    if (visits == 1u && to - p >= kMorsquetMatchBytes) [[likely]] {
+      // One path, whose next position is this one's successor: a branch on
+      // the answer, as in the one-thread loop, so that the index may catch
+      // up with the predicted next position before the answer is known.
+      if (distance == kNoMorsquetMatch) {
+        store16(at, 0);
+        ++p;
+      } else {
+        // And zeros for the 7 it passes over.
+        store64(at, distance);
+        store64(at + 8, 0);
+        p += kMorsquetMatchBytes;
+      }
+      continue;
+    }
+    visits |= distance != kNoMorsquetMatch ? 1u << kMorsquetMatchBytes : 2u;
+    // The next position to answer: at most a match ahead.
+    const uint32_t step = static_cast<uint32_t>(std::countr_zero(visits & ~1u));
+    visits >>= step;
+    if (to - p >= kMorsquetMatchBytes) {
+      // This answer and zeros for the 7 after it; those answered later are
+      // written again.
+      store64(at, distance);
+      store64(at + 8, 0);
+    } else {
+      store16(at, static_cast<uint16_t>(distance));
+      for (uint32_t q = 1; q < step && p + q < to; ++q) store16(at + kMorsquetAnswerBytes * q, 0);
+    }
+    p += step;
   }
   std::lock_guard<std::mutex> lock(r.mutex);
   r.done[k % r.slots] = k + 1;
@@ -91,9 +141,11 @@ void answer_segment(SegmentRing& r, uint32_t k, uint32_t member) {
 
 // Takes the next segment if one is left and its slot is free. REQUIRES:
 // the lock is held.
-bool take_segment(SegmentRing& r, uint32_t& k) {
-  if (r.next_segment == r.segments || r.next_segment >= r.parsed + r.slots) return false;
+bool take_segment(SegmentRing& r, uint32_t& k, uint32_t& begin) {
+  if (r.next_begin == r.search_end || r.next_segment >= r.parsed + r.slots) return false;
   k = r.next_segment++;
+  begin = r.next_begin;
+  r.next_begin = segment_end_from(r, begin);
   return true;
 }
 
@@ -106,11 +158,12 @@ uint32_t worker_task_count(void* context, uint32_t) {
 void worker_run_task(void* context, uint32_t, uint32_t, uint32_t member) {
   SegmentRing& r = *static_cast<SegmentRing*>(context);
   std::unique_lock<std::mutex> lock(r.mutex);
-  while (r.next_segment < r.segments) {
+  while (r.next_begin < r.search_end) {
     uint32_t k;
-    if (take_segment(r, k)) {
+    uint32_t begin;
+    if (take_segment(r, k, begin)) {
       lock.unlock();
-      answer_segment(r, k, member);
+      answer_segment(r, k, begin, member);
       lock.lock();
     } else {
       r.changed.wait(lock);
@@ -126,9 +179,10 @@ void wait_for_segment(SegmentRing& r, uint32_t k) {
   r.changed.notify_all();
   while (r.done[k % r.slots] != k + 1) {
     uint32_t taken;
-    if (take_segment(r, taken)) {
+    uint32_t begin;
+    if (take_segment(r, taken, begin)) {
       lock.unlock();
-      answer_segment(r, taken, 0);
+      answer_segment(r, taken, begin, 0);
       lock.lock();
     } else {
       r.changed.wait(lock);
@@ -171,11 +225,20 @@ CodecStats morsquet_compress_threaded_with(const uint8_t* input_buffer, uint32_t
   // one overlaps the answering of later ones.
   const uint32_t share = (search_end + 2 * members - 1) / (2 * members);
   r.segment = std::min(segment_positions, std::max(share, kMorsquetSegmentFewestPositions));
-  r.segments = (search_end + r.segment - 1) / r.segment;
+  // Where each member has more than two segments, the last ones shrink, to
+  // an eighth of the longest but not much shorter than a member's least
+  // share, where the warm-up starts to cost more than the balance gains.
+  // Two equal segments a member end near one another as they are.
+  r.shortest = share <= r.segment ? r.segment
+                                  : std::min(r.segment, std::max({r.segment / kMorsquetShortestShare,
+                                                                  min_segment_positions / 2,
+                                                                  kMorsquetSegmentFewestPositions}));
+  r.members = members;
   r.slots = kMorsquetSlotsPerMember * members;
   r.answers = at + l.answers;
   r.indexes = at + l.members;
   r.next_segment = 0;
+  r.next_begin = 0;
   r.parsed = 0;
   std::fill(r.done, r.done + kMostSlots, 0u);
   const TeamJob job = {1, worker_task_count, worker_run_task, &r};
@@ -187,15 +250,16 @@ CodecStats morsquet_compress_threaded_with(const uint8_t* input_buffer, uint32_t
   uint32_t current = 0;
   uint32_t segment_begin = 0;
   uint32_t segment_end = 0;
-  const auto next_segment = [&](uint32_t position) {
-    const uint32_t k = position / r.segment;
-    // A match is 8 bytes and a segment longer: no segment is passed over.
-    QUELVORAN_REQUIRE(k == current);
+  const auto next_segment = [&]([[maybe_unused]] uint32_t position) {
+    const uint32_t k = current;
+    segment_begin = segment_end;
+    segment_end = segment_end_from(r, segment_begin);
+    // A match is 8 bytes and every segment but the last longer: no segment
+    // is passed over.
+    QUELVORAN_REQUIRE(position < segment_end);
     wait_for_segment(r, k);
     answers = slot_answers(r, k);
     current = k + 1;
-    segment_begin = k * r.segment;
-    segment_end = std::min(segment_begin + r.segment, search_end);
   };
   // The greedy pass over the answers: the stream and the ticks of
   // morsquet_encode_loop, with the stretches between matches found four

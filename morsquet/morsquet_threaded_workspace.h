@@ -19,6 +19,12 @@ inline constexpr uint32_t kMorsquetSegmentFewestPositions = 64;
 // The fewest positions a member is given: below it the warm-up costs more
 // than the member saves. Shorter inputs use fewer members.
 inline constexpr uint32_t kMorsquetSegmentMinPositions = 512u << 10;
+// Where every member has more than two segments, the last ones are what is
+// left over kMorsquetTailShares times the members, once that is shorter
+// than the longest segment, but no shorter than the longest over
+// kMorsquetShortestShare: the members end near one another.
+inline constexpr uint32_t kMorsquetTailShares = 2;
+inline constexpr uint32_t kMorsquetShortestShare = 8;
 // Answer slots per member: segments may be answered this far ahead of the
 // parse, so that no member waits on the slowest segment or on the parse.
 inline constexpr uint32_t kMorsquetSlotsPerMember = 2;
