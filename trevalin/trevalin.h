@@ -28,7 +28,7 @@ CodecStats trevalin_compress(const uint8_t* input_buffer, uint32_t input_size, u
 
 // The workspace trevalin_compress_threaded needs for threads threads (0:
 // the machine's cores; at most 64 are used): kTrevalinWorkspaceBytes for
-// one, about (83 + 3.4 x threads) MiB for more.
+// one, about (83 + 3.5 x threads) MiB for more.
 uint64_t trevalin_threaded_workspace_bytes(uint32_t threads);
 
 // Writes exactly the stream trevalin_compress writes, with up to threads

@@ -67,6 +67,14 @@ constexpr uint32_t kPartitionElements = 2048;
 constexpr uint32_t kMostPartitionBits = 13;
 static_assert((1u << kMostPartitionBits) == kTrevalinMostPartitions);
 constexpr uint32_t kSplitBits = 8;
+// A split whose parts but the largest are more than the scratch holds takes
+// them through it in groups, a pass each, while they are at most this many
+// times what it holds; past that the parts are made in place and sorted.
+// The 16-byte pass of a 64 MiB binary file's list of zeros (2.3 million
+// elements, 1.1 million beside the largest part) took 55 ms so, 160 ms
+// with the parts sorted: 3% of the file's encode (quelvoran-bench
+// --engines trevalin binary-large).
+constexpr uint32_t kScratchRounds = 4;
 constexpr uint32_t kNone = UINT32_MAX;
 // How many elements ahead a pass fetches the input bytes of.
 constexpr uint32_t kFetchAhead = 16;
@@ -124,7 +132,15 @@ struct Chunk {
   uint32_t begin;  // the first position answered
   uint32_t scratch_elements;
   uint32_t* leaf_epoch;
+  const TrevalinHandOn* hand_on;  // null: every part is solved here
 };
+
+// Whether a part of a split goes to hand_on rather than being solved here.
+inline bool handed_on(const Chunk& c, uint32_t* part, uint32_t n, uint32_t used, bool sixteen) {
+  if (c.hand_on == nullptr || n < c.hand_on->elements) return false;
+  c.hand_on->take(c.hand_on->context, TrevalinChunkList{part, n, used, sixteen});
+  return true;
+}
 
 // The answers start as zeros (no match): only a match is stored, so that
 // the lines of positions without one stay clean.
@@ -241,32 +257,48 @@ struct EndedBefore {
   }
 };
 
-// A list of one key, walked for its answers: answer(q, newest, at, next)
-// gets each query element q with the newest element that ends at or before
-// it (kNone: none), the key's tier pointers and its links, which in such a
-// list are the next element.
+// A list of one key, walked for the answers of its elements [from, to):
+// answer(q, newest, at, next) gets each query element q with the newest
+// element that ends at or before it (kNone: none), the key's tier pointers
+// and its links, which in such a list are the next element. A walk from
+// an element past the first starts where one from the first would stand
+// there: the count of elements that end before it, and each tier pointer
+// at the first element in its tier (the walk moves it to the first at or
+// after the tier's start of each query, which only grows).
 template <typename Answer>
-void walk_one_key(const Chunk& c, const uint32_t* list, uint32_t m, uint32_t key_bytes, Answer&& answer) {
+void walk_one_key(const Chunk& c, const uint32_t* list, uint32_t m, uint32_t from, uint32_t to, uint32_t key_bytes,
+                  Answer&& answer) {
   uint32_t at[3] = {0, 0, 0};
   EndedBefore ended;
+  if (from > 0) {
+    const uint32_t first = list[from];
+    const uint32_t base = trevalin_window_base(first);
+    for (const Tier tier : {kShort, kMid, kFull}) {
+      at[tier] = static_cast<uint32_t>(std::lower_bound(list, list + m, tier_start(tier, base)) - list);
+    }
+    if (first >= key_bytes) {
+      ended.count = static_cast<uint32_t>(std::upper_bound(list, list + from, first - key_bytes) - list);
+    }
+  }
   const auto next = [](uint32_t e) { return e + 1; };
-  for (uint32_t i = 0; i < m; ++i) {
+  for (uint32_t i = from; i < to; ++i) {
     const uint32_t q = list[i];
     const uint32_t newest = ended.newest(list, i, q, key_bytes);
     if (q >= c.begin) answer(q, newest, at, next);
   }
 }
 
-// The 8-byte answers of a list of one key.
-void pass8_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
-  walk_one_key(c, list, m, kTrevalinShortMatchBytes, [&](uint32_t q, uint32_t newest, uint32_t* at, auto next) {
-    put_answer(c, q, answer8(c, list, q, newest, at, next));
-  });
+// The 8-byte answers of elements [from, to) of a list of one key.
+void pass8_one_key(const Chunk& c, const uint32_t* list, uint32_t m, uint32_t from, uint32_t to) {
+  walk_one_key(c, list, m, from, to, kTrevalinShortMatchBytes,
+               [&](uint32_t q, uint32_t newest, uint32_t* at, auto next) {
+                 put_answer(c, q, answer8(c, list, q, newest, at, next));
+               });
 }
 
 // The 16-byte pass of a list of one 16-byte key, after the 8-byte answers.
 void pass16_one_key(const Chunk& c, const uint32_t* list, uint32_t m) {
-  walk_one_key(c, list, m, kTrevalinLongMatchBytes, [&](uint32_t q, uint32_t newest, uint32_t* at, auto next) {
+  walk_one_key(c, list, m, 0, m, kTrevalinLongMatchBytes, [&](uint32_t q, uint32_t newest, uint32_t* at, auto next) {
     const uint32_t answer = get_answer(c, q);
     if ((answer & kTrevalinTagMask) < 2) return;  // none, or the near tier's
     put_answer(c, q, answer16(list, q, answer, newest, at, next));
@@ -444,26 +476,72 @@ void pass_leaf(const Chunk& c, const uint32_t* list, uint32_t m) {
   }
 }
 
-// Stable split of list by the 8-bit digit digit_of gives; then each part, in
-// digit order. The largest part moves up in place and the others through
-// the scratch. Where they are more than it holds (two or more keys of many
-// occurrences sharing a list, by chance), the parts are made in place, out
-// of order, and each then sorted back into increasing order.
+// Stable split of list by the 8-bit digit digit_of gives; then each part.
+// The largest part moves up in place and the others through the scratch.
+// Where they are more than it holds, but at most kScratchRounds times as
+// many and each part alone fits, groups of parts that fit leave through the
+// scratch first, one pass each, to the list's end, while the elements yet
+// to split close up in place in front of them. Else (two or more keys of
+// many occurrences sharing a list, by chance) the parts are made in place,
+// out of order, and each then sorted back into increasing order. The parts
+// answer apart, so their order in the list changes no answer.
 template <typename DigitOf, typename EachPart>
 void split(const Chunk& c, uint32_t* list, uint32_t m, DigitOf&& digit_of, EachPart&& each_part) {
   constexpr uint32_t kDigits = 1u << kSplitBits;
-  uint32_t starts[kDigits + 1] = {};
-  for (uint32_t i = 0; i < m; ++i) ++starts[digit_of(list[i]) + 1];
+  uint32_t counts[kDigits] = {};
+  for (uint32_t i = 0; i < m; ++i) ++counts[digit_of(list[i])];
   uint32_t largest = 0;
-  for (uint32_t d = 1; d < kDigits; ++d) largest = starts[d + 1] > starts[largest + 1] ? d : largest;
-  for (uint32_t d = 0; d < kDigits; ++d) starts[d + 1] += starts[d];
-  const uint32_t big = starts[largest + 1] - starts[largest];
+  for (uint32_t d = 1; d < kDigits; ++d) largest = counts[d] > counts[largest] ? d : largest;
+  const uint32_t big = counts[largest];
+  uint32_t second = 0;
+  for (uint32_t d = 0; d < kDigits; ++d) second = d != largest ? std::max(second, counts[d]) : second;
+  const uint32_t room = c.scratch_elements;
+  uint32_t part_at[kDigits];  // where part d lies once split
   uint32_t fill[kDigits];
-  if (m - big <= c.scratch_elements) {
-    // The scratch holds the other parts back to back, in digit order.
-    for (uint32_t d = 0; d < kDigits; ++d) fill[d] = d < largest ? starts[d] : starts[d] - big;
+  if (m - big <= uint64_t{kScratchRounds} * room && second <= room) {
+    uint32_t rest = m;  // list[0, rest): the elements yet to split
+    uint32_t others = m - big;
+    bool left[kDigits] = {};  // the part has left through the scratch
+    while (others > room) {
+      bool leaves[kDigits] = {};
+      uint32_t group = 0;
+      for (uint32_t d = 0; d < kDigits; ++d) {
+        if (d == largest || left[d] || group + counts[d] > room) continue;
+        leaves[d] = true;
+        fill[d] = group;
+        group += counts[d];
+      }
+      uint32_t kept = 0;
+      for (uint32_t i = 0; i < rest; ++i) {
+        const uint32_t q = list[i];
+        const uint32_t d = digit_of(q);
+        if (leaves[d]) {
+          c.scratch[fill[d]++] = q;
+        } else {
+          list[kept++] = q;
+        }
+      }
+      rest = kept;
+      std::memcpy(list + rest, c.scratch, sizeof(uint32_t) * size_t{group});
+      for (uint32_t d = 0; d < kDigits; ++d) {
+        if (leaves[d]) {
+          part_at[d] = rest + fill[d] - counts[d];
+          left[d] = true;
+        }
+      }
+      others -= group;
+    }
+    // The rest: the scratch holds its other parts back to back, in digit
+    // order, and the largest moves up in place between them.
+    uint32_t at = 0;
+    for (uint32_t d = 0; d < kDigits; ++d) {
+      if (left[d]) continue;
+      part_at[d] = at;
+      fill[d] = d < largest ? at : at - big;
+      at += counts[d];
+    }
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < m; ++i) {
+    for (uint32_t i = 0; i < rest; ++i) {
       const uint32_t q = list[i];
       const uint32_t d = digit_of(q);
       if (d == largest) {
@@ -472,12 +550,15 @@ void split(const Chunk& c, uint32_t* list, uint32_t m, DigitOf&& digit_of, EachP
         c.scratch[fill[d]++] = q;
       }
     }
-    std::memmove(list + starts[largest], list, sizeof(uint32_t) * size_t{big});
-    std::memcpy(list, c.scratch, sizeof(uint32_t) * size_t{starts[largest]});
-    std::memcpy(list + starts[largest + 1], c.scratch + starts[largest],
-                sizeof(uint32_t) * size_t{m - starts[largest + 1]});
+    const uint32_t big_at = part_at[largest];
+    std::memmove(list + big_at, list, sizeof(uint32_t) * size_t{big});
+    std::memcpy(list, c.scratch, sizeof(uint32_t) * size_t{big_at});
+    std::memcpy(list + big_at + big, c.scratch + big_at, sizeof(uint32_t) * size_t{rest - big_at - big});
   } else {
     // Each element is swapped straight into the next free slot of its part.
+    uint32_t starts[kDigits + 1];
+    starts[0] = 0;
+    for (uint32_t d = 0; d < kDigits; ++d) starts[d + 1] = starts[d] + counts[d];
     std::memcpy(fill, starts, sizeof fill);
     for (uint32_t d = 0; d < kDigits; ++d) {
       while (fill[d] < starts[d + 1]) {
@@ -486,10 +567,11 @@ void split(const Chunk& c, uint32_t* list, uint32_t m, DigitOf&& digit_of, EachP
         list[fill[d]++] = q;
       }
       std::sort(list + starts[d], list + starts[d + 1]);
+      part_at[d] = starts[d];
     }
   }
   for (uint32_t d = 0; d < kDigits; ++d) {
-    if (starts[d + 1] > starts[d]) each_part(list + starts[d], starts[d + 1] - starts[d]);
+    if (counts[d] > 0) each_part(list + part_at[d], counts[d]);
   }
 }
 
@@ -522,7 +604,9 @@ void solve16(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
   QUELVORAN_REQUIRE(used < 64);
   split(
       c, list, m, [&](uint32_t q) { return split_digit(c, q + 8, used); },
-      [&](uint32_t* part, uint32_t n) { solve16(c, part, n, used + kSplitBits); });
+      [&](uint32_t* part, uint32_t n) {
+        if (!handed_on(c, part, n, used + kSplitBits, true)) solve16(c, part, n, used + kSplitBits);
+      });
 }
 
 // Both passes of a list whose elements share the top `used` bits of their
@@ -533,7 +617,11 @@ void solve(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
     return;
   }
   if (one_key_at(c.input, list, m, 0)) {
-    pass8_one_key(c, list, m);
+    if (c.hand_on != nullptr && m >= c.hand_on->one_key_elements) {
+      c.hand_on->take_one_key(c.hand_on->context, TrevalinChunkList{list, m, 0, true});
+      return;
+    }
+    pass8_one_key(c, list, m, 0, m);
     solve16(c, list, m, 0);
     return;
   }
@@ -541,7 +629,9 @@ void solve(const Chunk& c, uint32_t* list, uint32_t m, uint32_t used) {
   QUELVORAN_REQUIRE(used < 64);
   split(
       c, list, m, [&](uint32_t q) { return split_digit(c, q, used); },
-      [&](uint32_t* part, uint32_t n) { solve(c, part, n, used + kSplitBits); });
+      [&](uint32_t* part, uint32_t n) {
+        if (!handed_on(c, part, n, used + kSplitBits, false)) solve(c, part, n, used + kSplitBits);
+      });
 }
 
 }  // namespace
@@ -601,8 +691,8 @@ void trevalin_chunk_answer(TrevalinChunkFinder& finder, const uint8_t* input, ui
   // The first leaf clears the tables: stamps of another run or chunk may
   // lie in them.
   uint32_t leaf_epoch = kLastLeafEpoch;
-  const Chunk c{input, finder.answers, finder.scratch, finder.table, finder.seed, begin, finder.scratch_elements,
-                &leaf_epoch};
+  const Chunk c{input, finder.answers,          finder.scratch, finder.table, finder.seed,
+                begin, finder.scratch_elements, &leaf_epoch,    nullptr};
   uint32_t start = 0;
   for (uint32_t p = 0; p < parts; ++p) {
     if (counts[p] > start) solve(c, finder.order + start, counts[p] - start, bits);
@@ -641,12 +731,34 @@ uint32_t trevalin_chunk_fresh_epoch() { return kLastLeafEpoch; }
 
 void trevalin_chunk_solve(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan, uint32_t* order,
                           const uint32_t* ends, uint32_t p_from, uint32_t p_to, uint8_t* answers,
-                          TrevalinSolveScratch& scratch) {
+                          TrevalinSolveScratch& scratch, uint32_t skip_elements) {
   QUELVORAN_REQUIRE(scratch.scratch_elements <= kTrevalinChunkScratchElements);
-  const Chunk c{input,      answers,    scratch.scratch, scratch.table, seed, plan.begin, scratch.scratch_elements,
-                &scratch.leaf_epoch};
+  const Chunk c{input,  answers,    scratch.scratch,          scratch.table,
+                seed,   plan.begin, scratch.scratch_elements, &scratch.leaf_epoch,
+                nullptr};
   for (uint32_t p = p_from; p < p_to; ++p) {
     const uint32_t start = p == 0 ? 0 : ends[p - 1];
-    if (ends[p] > start) solve(c, order + start, ends[p] - start, plan.bits);
+    if (ends[p] > start && ends[p] - start < skip_elements) solve(c, order + start, ends[p] - start, plan.bits);
+  }
+}
+
+void trevalin_chunk_answer_one_key(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan,
+                                   const TrevalinChunkList& list, uint32_t from, uint32_t to, uint8_t* answers) {
+  QUELVORAN_REQUIRE(from < to && to <= list.elements);
+  const Chunk c{input, answers, nullptr, nullptr, seed, plan.begin, 0, nullptr, nullptr};
+  pass8_one_key(c, list.list, list.elements, from, to);
+}
+
+void trevalin_chunk_solve_list(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan,
+                               const TrevalinChunkList& list, uint8_t* answers, TrevalinSolveScratch& scratch,
+                               const TrevalinHandOn& hand_on) {
+  QUELVORAN_REQUIRE(scratch.scratch_elements <= kTrevalinChunkScratchElements);
+  const Chunk c{input,   answers,    scratch.scratch,          scratch.table,
+                seed,    plan.begin, scratch.scratch_elements, &scratch.leaf_epoch,
+                &hand_on};
+  if (list.sixteen) {
+    solve16(c, list.list, list.elements, list.used);
+  } else {
+    solve(c, list.list, list.elements, list.used);
   }
 }

@@ -167,8 +167,45 @@ struct TrevalinSolveScratch {
 uint32_t trevalin_chunk_fresh_epoch();
 
 // Answers the positions of partitions [p_from, p_to) into answers (indexed by
-// position - plan.begin, cleared before). Partition p's list is
-// order[ends[p - 1], ends[p]) (from 0 for p = 0), and is reordered in place.
+// position - plan.begin, cleared before), but for those of skip_elements or
+// more. Partition p's list is order[ends[p - 1], ends[p]) (from 0 for
+// p = 0), and is reordered in place.
 void trevalin_chunk_solve(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan, uint32_t* order,
                           const uint32_t* ends, uint32_t p_from, uint32_t p_to, uint8_t* answers,
-                          TrevalinSolveScratch& scratch);
+                          TrevalinSolveScratch& scratch, uint32_t skip_elements = UINT32_MAX);
+
+// A list to solve apart from the others: a partition, whose elements share
+// the top `used` bits of their 8-byte hash (used = plan.bits), or a part of
+// a split of one. sixteen: a part of the 16-byte pass over a list of one
+// 8-byte key (its 8-byte answers stored), whose next 8 bytes share the top
+// `used` bits of their hash.
+struct TrevalinChunkList {
+  uint32_t* list;
+  uint32_t elements;
+  uint32_t used;
+  bool sixteen;
+};
+
+// Where a solve hands on the parts of its splits of at least `elements`
+// elements, to be solved apart (by any thread, with its own scratch, once
+// take returns: the part is not touched here again), and its lists of one
+// 8-byte key of at least one_key_elements: the taker answers their 8-byte
+// pass, in pieces by trevalin_chunk_answer_one_key, and then solves them as
+// {list, elements, 0, sixteen}.
+struct TrevalinHandOn {
+  void (*take)(void* context, const TrevalinChunkList& part);
+  void (*take_one_key)(void* context, const TrevalinChunkList& list);
+  void* context;
+  uint32_t elements;
+  uint32_t one_key_elements;
+};
+
+// The 8-byte answers of elements [from, to) of a list of one 8-byte key:
+// pieces of one list, answered side by side, answer as one walk over it.
+void trevalin_chunk_answer_one_key(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan,
+                                   const TrevalinChunkList& list, uint32_t from, uint32_t to, uint8_t* answers);
+
+// Answers the positions of list, as trevalin_chunk_solve its partition.
+void trevalin_chunk_solve_list(const uint8_t* input, uint64_t seed, const TrevalinChunkPlan& plan,
+                               const TrevalinChunkList& list, uint8_t* answers, TrevalinSolveScratch& scratch,
+                               const TrevalinHandOn& hand_on);

@@ -3,18 +3,25 @@
 // works out the next one's into the other answer array.
 //
 // A chunk is answered in four phases, each split among the team:
-// 0. each share of the elements (one per member, in position order) is
+// 0. each share of the elements (a few per member, in position order) is
 //    counted per partition, and a share of the answers cleared;
 // 1. one task turns the counts into fill points, share after share within
 //    each partition, so the scatter keeps every partition in position order
-//    as one pass would;
+//    as one pass would, and lists the large partitions;
 // 2. each share is scattered;
-// 3. the partitions, in groups, are solved, each member with its own
-//    scratch and tables.
+// 3. the partitions are solved, each member with its own scratch and
+//    tables, taking work from one pool: the large partitions, the parts
+//    their splits hand on and the pieces of the 8-byte pass of their lists
+//    of one key, largest list first, then groups of the other partitions.
+//    So one partition far larger than the rest (the zeros of a binary
+//    file) is shared out among the members too, not left to one.
 // The answer at a position depends only on the input, so any split, any
 // chunk edge and any member gives the same answers: the stream of
 // trevalin_compress.
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "common/invariant.h"
 #include "common/match_index.h"
@@ -28,14 +35,58 @@ namespace {
 
 // Groups of partitions per member in the solve phase: enough that members
 // finishing early take more, few enough that taking one costs nothing.
-constexpr uint32_t kSolveGroupsPerMember = 16;
+constexpr uint32_t kSolveGroupsPerMember = 32;
+// Partitions of at least this many elements are solved as work items of
+// their own, not in a group, and so are the parts of their splits of at
+// least kHandOnElements: the members share out the solve of one partition
+// far larger than the rest (the zeros of a binary file). A list of one
+// 8-byte key of kLargeListElements or more has its 8-byte pass answered in
+// pieces of kOneKeyPieceElements to twice that (a shorter list in one),
+// side by side, before its 16-byte pass.
+constexpr uint32_t kLargeListElements = 1u << 16;
+constexpr uint32_t kHandOnElements = kTrevalinHandOnElements;
+constexpr uint32_t kOneKeyPieceElements = 1u << 17;
+// Every waiting item, a piece too, holds at least kHandOnElements elements
+// and they never overlap: at most kTrevalinMostWaitingItems of them (in the
+// workspace); and at most kMostOneKeyLists lists of one key are answered
+// in pieces in a chunk.
+static_assert(kHandOnElements <= kLargeListElements);
+constexpr uint32_t kMostOneKeyLists = kTrevalinChunkElements / kLargeListElements + 1;
 
 enum Phase : uint32_t { kCount = 0, kFill = 1, kScatter = 2, kSolve = 3, kPhases = 4 };
+
+// A large list to solve, or a piece [from, to) of the 8-byte pass of a
+// list of one key, of which pieces_left[one_key] pieces are not answered.
+struct SolveItem {
+  TrevalinChunkList list;
+  uint32_t priority;  // the list's elements: the longest path first
+  uint32_t one_key;   // kNotAPiece for a list to solve
+  uint32_t from;
+  uint32_t to;
+};
+constexpr uint32_t kNotAPiece = UINT32_MAX;
+static_assert(sizeof(SolveItem) <= kTrevalinWaitingItemBytes && alignof(SolveItem) <= kMatchIndexAlign);
+
+// The solve phase's work: the items waiting (handed on or not yet taken),
+// the groups of the other partitions not yet taken, and the members
+// solving an item, who may hand on more.
+struct SolveWork {
+  std::mutex mutex;
+  std::condition_variable more;          // an item was added, or the work ended
+  SolveItem* waiting = nullptr;          // a heap, the highest priority on top
+  uint32_t waiting_count = 0;
+  uint32_t pieces_left[kMostOneKeyLists];
+  uint32_t one_key_lists = 0;
+  uint32_t next_group = 0;
+  uint32_t groups = 0;
+  uint32_t busy = 0;
+};
 
 struct ThreadedChunks {
   const uint8_t* input;
   uint64_t seed;
-  uint32_t members;  // shares and scratches laid out
+  uint32_t members;  // scratches laid out
+  uint32_t shares;   // counts laid out
   uint32_t query_end;
   uint32_t chunk_positions;
   uint8_t* answers[2];
@@ -44,10 +95,10 @@ struct ThreadedChunks {
   uint64_t counts_bytes;
   uint32_t* ends;
   TrevalinSolveScratch scratch[kMostTeamMembers];
+  SolveWork* work;
   // The chunk the job answers, into answers[target].
   TrevalinChunkPlan plan;
   uint32_t target;
-  uint32_t solve_tasks;
 };
 
 uint32_t* share_counts(const ThreadedChunks& s, uint32_t share) {
@@ -64,11 +115,89 @@ uint32_t chunk_task_count(void* context, uint32_t phase) {
   switch (phase) {
     case kCount:
     case kScatter:
-      return s.members;
+      return s.shares;
     case kFill:
       return 1;
     default:
-      return s.solve_tasks;
+      return s.members;
+  }
+}
+
+bool lower_priority(const SolveItem& a, const SolveItem& b) { return a.priority < b.priority; }
+
+// Adds an item to those waiting. REQUIRES: the lock is held, or no member
+// is in the solve phase.
+void add_waiting(SolveWork& w, const SolveItem& item) {
+  QUELVORAN_REQUIRE(w.waiting_count < kTrevalinMostWaitingItems);
+  w.waiting[w.waiting_count++] = item;
+  std::push_heap(w.waiting, w.waiting + w.waiting_count, lower_priority);
+}
+
+void add_list(SolveWork& w, const TrevalinChunkList& list) { add_waiting(w, {list, list.elements, kNotAPiece, 0, 0}); }
+
+void take_handed_on(void* context, const TrevalinChunkList& part) {
+  SolveWork& w = *static_cast<SolveWork*>(context);
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    add_list(w, part);
+  }
+  w.more.notify_one();
+}
+
+void take_one_key(void* context, const TrevalinChunkList& list) {
+  SolveWork& w = *static_cast<SolveWork*>(context);
+  const uint32_t pieces = std::max(1u, list.elements / kOneKeyPieceElements);
+  {
+    std::lock_guard<std::mutex> lock(w.mutex);
+    QUELVORAN_REQUIRE(w.one_key_lists < kMostOneKeyLists);
+    const uint32_t one_key = w.one_key_lists++;
+    w.pieces_left[one_key] = pieces;
+    for (uint32_t i = 0; i < pieces; ++i) {
+      add_waiting(w, {list, list.elements, one_key, share_edge(0, list.elements, i, pieces),
+                      share_edge(0, list.elements, i + 1, pieces)});
+    }
+  }
+  w.more.notify_all();
+}
+
+// A member's share of the solve phase: items until none is left and none
+// can come, the highest priority first, then the groups in order. The
+// member that answers the last piece of a list of one key adds the list's
+// 16-byte pass.
+void solve_items(ThreadedChunks& s, uint32_t member) {
+  SolveWork& w = *s.work;
+  const TrevalinChunkPlan& plan = s.plan;
+  const uint32_t parts = 1u << plan.bits;
+  const TrevalinHandOn hand_on = {take_handed_on, take_one_key, &w, kHandOnElements, kLargeListElements};
+  std::unique_lock<std::mutex> lock(w.mutex);
+  for (;;) {
+    if (w.waiting_count > 0) {
+      std::pop_heap(w.waiting, w.waiting + w.waiting_count, lower_priority);
+      const SolveItem item = w.waiting[--w.waiting_count];
+      ++w.busy;
+      lock.unlock();
+      if (item.one_key == kNotAPiece) {
+        trevalin_chunk_solve_list(s.input, s.seed, plan, item.list, s.answers[s.target], s.scratch[member], hand_on);
+      } else {
+        trevalin_chunk_answer_one_key(s.input, s.seed, plan, item.list, item.from, item.to, s.answers[s.target]);
+      }
+      lock.lock();
+      if (item.one_key != kNotAPiece && --w.pieces_left[item.one_key] == 0) add_list(w, item.list);
+      --w.busy;
+    } else if (w.next_group < w.groups) {
+      const uint32_t group = w.next_group++;
+      lock.unlock();
+      trevalin_chunk_solve(s.input, s.seed, plan, s.order, s.ends, share_edge(0, parts, group, w.groups),
+                           share_edge(0, parts, group + 1, w.groups), s.answers[s.target], s.scratch[member],
+                           kLargeListElements);
+      lock.lock();
+    } else if (w.busy == 0) {
+      // Nothing left, and nobody solving who could hand on more.
+      w.more.notify_all();
+      return;
+    } else {
+      w.more.wait(lock);
+    }
   }
 }
 
@@ -77,30 +206,48 @@ void chunk_run_task(void* context, uint32_t phase, uint32_t task, uint32_t membe
   const TrevalinChunkPlan& plan = s.plan;
   const uint32_t parts = 1u << plan.bits;
   if (phase == kCount) {
-    trevalin_chunk_count(s.input, s.seed, plan, share_edge(plan.first, plan.end, task, s.members),
-                         share_edge(plan.first, plan.end, task + 1, s.members), share_counts(s, task));
+    trevalin_chunk_count(s.input, s.seed, plan, share_edge(plan.first, plan.end, task, s.shares),
+                         share_edge(plan.first, plan.end, task + 1, s.shares), share_counts(s, task));
     const uint64_t bytes = uint64_t{kTrevalinAnswerBytes} * (plan.end - plan.begin);
-    const uint64_t from = bytes * task / s.members;
-    const uint64_t to = bytes * (task + 1) / s.members;
+    const uint64_t from = bytes * task / s.shares;
+    const uint64_t to = bytes * (task + 1) / s.shares;
     std::memset(s.answers[s.target] + from, 0, to - from);
   } else if (phase == kFill) {
+    // Each share's counts are read in order, one share after another: the
+    // partitions' sizes, their starts (in ends), then each share's fill
+    // points, which leave ends at the partitions' ends.
+    std::memset(s.ends, 0, sizeof(uint32_t) * size_t{parts});
+    for (uint32_t share = 0; share < s.shares; ++share) {
+      const uint32_t* const counts = share_counts(s, share);
+      for (uint32_t p = 0; p < parts; ++p) s.ends[p] += counts[p];
+    }
+    SolveWork& w = *s.work;
+    w.waiting_count = 0;
+    w.one_key_lists = 0;
     uint32_t running = 0;
     for (uint32_t p = 0; p < parts; ++p) {
-      for (uint32_t share = 0; share < s.members; ++share) {
-        uint32_t& count = share_counts(s, share)[p];
-        const uint32_t n = count;
-        count = running;
-        running += n;
-      }
+      const uint32_t n = s.ends[p];
+      if (n >= kLargeListElements) add_list(w, {s.order + running, n, plan.bits, false});
       s.ends[p] = running;
+      running += n;
     }
+    for (uint32_t share = 0; share < s.shares; ++share) {
+      uint32_t* const counts = share_counts(s, share);
+      for (uint32_t p = 0; p < parts; ++p) {
+        const uint32_t n = counts[p];
+        counts[p] = s.ends[p];
+        s.ends[p] += n;
+      }
+    }
+    w.next_group = 0;
+    w.groups = std::min(parts, s.members * kSolveGroupsPerMember);
+    w.busy = 0;
     for (uint32_t m = 0; m < s.members; ++m) s.scratch[m].leaf_epoch = trevalin_chunk_fresh_epoch();
   } else if (phase == kScatter) {
-    trevalin_chunk_scatter(s.input, s.seed, plan, share_edge(plan.first, plan.end, task, s.members),
-                           share_edge(plan.first, plan.end, task + 1, s.members), share_counts(s, task), s.order);
+    trevalin_chunk_scatter(s.input, s.seed, plan, share_edge(plan.first, plan.end, task, s.shares),
+                           share_edge(plan.first, plan.end, task + 1, s.shares), share_counts(s, task), s.order);
   } else {
-    trevalin_chunk_solve(s.input, s.seed, plan, s.order, s.ends, share_edge(0, parts, task, s.solve_tasks),
-                         share_edge(0, parts, task + 1, s.solve_tasks), s.answers[s.target], s.scratch[member]);
+    solve_items(s, member);
   }
 }
 
@@ -108,7 +255,6 @@ void chunk_run_task(void* context, uint32_t phase, uint32_t task, uint32_t membe
 void plan_chunk(ThreadedChunks& s, uint32_t begin, uint32_t target) {
   s.plan = trevalin_chunk_plan(begin, begin + std::min(s.chunk_positions, s.query_end - begin));
   s.target = target;
-  s.solve_tasks = std::min(1u << s.plan.bits, s.members * kSolveGroupsPerMember);
 }
 
 ThreadedChunks threaded_chunks_start(uint8_t* workspace, const uint8_t* input, uint32_t input_size,
@@ -119,6 +265,7 @@ ThreadedChunks threaded_chunks_start(uint8_t* workspace, const uint8_t* input, u
   s.input = input;
   s.seed = match_index_seed(workspace);
   s.members = members;
+  s.shares = members * kTrevalinSharesPerMember;
   s.query_end = input_size - kTrevalinTailMargin;
   s.answers[0] = at + l.answers[0];
   s.answers[1] = at + l.answers[1];
@@ -158,6 +305,10 @@ CodecStats trevalin_compress_threaded_with(const uint8_t* input_buffer, uint32_t
   }
   ThreadedChunks s = threaded_chunks_start(workspace, input_buffer, input_size, members);
   s.chunk_positions = chunk_positions;
+  SolveWork work;
+  work.waiting = reinterpret_cast<SolveItem*>(match_index_aligned(workspace) +
+                                              trevalin_threaded_layout(members, input_size).waiting);
+  s.work = &work;
   const TeamJob job = {kPhases, chunk_task_count, chunk_run_task, &s};
   WorkerTeam team;
   team_start(team, members);

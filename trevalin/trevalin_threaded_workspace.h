@@ -2,9 +2,10 @@
 // threads (trevalin/trevalin_compress_threaded.cpp), from a cache line on:
 // two answer arrays (the parse reads one chunk's while the team answers the
 // next into the other), the elements, then each member's scratch and leaf
-// tables, each share's partition counts and the partitions' ends. Fixed by
-// the member count, not by the input: for m members,
-// 2 x 22.5 MiB + 38 MiB + m x 3.4 MiB, about (83 + 3.4 m) MiB.
+// tables, each share's partition counts (kTrevalinSharesPerMember shares a
+// member), the partitions' ends and the solve phase's waiting items. Fixed
+// by the member count, not by the input: for m members, 2 x 22.5 MiB +
+// 38 MiB + 95 KiB + m x 3.5 MiB, about (83 + 3.5 m) MiB.
 #pragma once
 
 #include <algorithm>
@@ -15,6 +16,19 @@
 #include "trevalin/trevalin_chunk_finder.h"
 #include "trevalin/trevalin_workspace.h"
 
+// Shares of the elements per member in the counting and scatter phases:
+// while the caller still reads the chunk before, the other members take
+// its shares too, in smaller steps than one share a member.
+inline constexpr uint32_t kTrevalinSharesPerMember = 4;
+
+// The solve phase's waiting work items (lists handed on by the solves that
+// split them, from this many elements on): they never overlap, so a
+// chunk's elements hold at most kTrevalinMostWaitingItems of them, of at
+// most kTrevalinWaitingItemBytes each.
+inline constexpr uint32_t kTrevalinHandOnElements = 1u << 12;
+inline constexpr uint32_t kTrevalinMostWaitingItems = kTrevalinChunkElements / kTrevalinHandOnElements + 1;
+inline constexpr uint64_t kTrevalinWaitingItemBytes = 40;
+
 struct TrevalinThreadedLayout {
   uint64_t answers[2];
   uint64_t order;
@@ -24,6 +38,7 @@ struct TrevalinThreadedLayout {
   uint64_t counts;  // share s's counts at counts + s * counts_bytes
   uint64_t counts_bytes;
   uint64_t ends;
+  uint64_t waiting;
   uint64_t used;
 };
 
@@ -42,8 +57,9 @@ inline constexpr TrevalinThreadedLayout trevalin_threaded_layout(uint32_t member
   l.member_bytes = l.scratch_bytes + kTrevalinChunkLeafBytes;
   l.counts = l.members + members * l.member_bytes;
   l.counts_bytes = match_index_round_up(4 * uint64_t{kTrevalinMostPartitions});
-  l.ends = l.counts + members * l.counts_bytes;
-  l.used = l.ends + l.counts_bytes + kMatchIndexAlign;
+  l.ends = l.counts + uint64_t{members} * kTrevalinSharesPerMember * l.counts_bytes;
+  l.waiting = l.ends + l.counts_bytes;
+  l.used = l.waiting + match_index_round_up(kTrevalinMostWaitingItems * kTrevalinWaitingItemBytes) + kMatchIndexAlign;
   return l;
 }
 

@@ -150,7 +150,7 @@ QUELVORAN_API size_t quelvoran_trevalin_decoded_size(const void* src, size_t src
 
 /* The bytes of workspace quelvoran_trevalin_compress_threaded uses with
  * threads threads (0: the machine's cores; at most 64 are used); as much as
- * quelvoran_trevalin_workspace_size() for one, about 83 MiB + 3.4 MiB a
+ * quelvoran_trevalin_workspace_size() for one, about 83 MiB + 3.5 MiB a
  * thread for more. */
 QUELVORAN_API size_t quelvoran_trevalin_threaded_workspace_size(unsigned threads);
 

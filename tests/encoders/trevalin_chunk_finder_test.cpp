@@ -57,6 +57,8 @@ TEST_P(TrevalinChunkFinderSkew, SameStreamAsTheLiteralEncoder) {
   // A scratch of 64 elements: lists whose parts but the largest are more
   // are split in place and their parts sorted back into order.
   EXPECT_EQ(run_difference(expected, run_encoder(chunk_compress<40009, 64>, input)), "") << "split in place";
+  // A scratch that takes those parts in a few groups, one pass each.
+  EXPECT_EQ(run_difference(expected, run_encoder(chunk_compress<40009, 1000>, input)), "") << "split in groups";
 }
 
 // The stream shows only the positions the parse visits; this asks every

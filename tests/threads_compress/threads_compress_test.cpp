@@ -4,6 +4,7 @@
 // the hand-over between the two answer arrays, into inputs of a few MiB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,12 +81,28 @@ void expect_same(const ThreadsRun& expected, const ThreadsRun& actual, uint32_t 
 // and past the 2 MiB window, so that every tier exists at the end.
 constexpr size_t kTrevalinSize = kTrevalinFullTierOnlyBytes + 400000;
 
+// Random bytes and runs of zeros, a tenth of them: the zero key's list is
+// long enough to be shared out among the members, and its 16-byte pass
+// splits it into the zeros followed by zeros, also shared out, and many
+// short parts.
+Bytes zero_runs_input(size_t size, uint32_t seed) {
+  Bytes bytes = random_input(size, seed);
+  uint32_t state = seed;
+  for (size_t at = next_random(state) % 1000; at < size;) {
+    const size_t run = std::min<size_t>(16 + next_random(state) % 200, size - at);
+    std::fill(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.begin() + static_cast<ptrdiff_t>(at + run), 0);
+    at += run + next_random(state) % 2000;
+  }
+  return bytes;
+}
+
 TEST(TrevalinThreads, SameStreamAtEveryThreadCountAcrossChunkEdges) {
   const std::vector<NamedInput> inputs = {
       {"text", text_input(kTrevalinSize, 1)},
       {"zeros", Bytes(kTrevalinSize, 0)},
       {"shared prefix", shared_prefix_input(kTrevalinSize, 3)},
       {"period 8", periodic_input(kTrevalinSize, 8, 4)},
+      {"zero runs", zero_runs_input(kTrevalinSize, 7)},
   };
   for (const NamedInput& input : inputs) {
     SCOPED_TRACE(input.name);
