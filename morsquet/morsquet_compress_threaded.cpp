@@ -203,6 +203,12 @@ CodecStats morsquet_compress_threaded(const uint8_t* input_buffer, uint32_t inpu
                                          contents, kMorsquetSegmentPositions, kMorsquetSegmentMinPositions);
 }
 
+uint32_t morsquet_threaded_members(uint32_t input_size, uint32_t threads, uint32_t min_segment_positions) {
+  const uint32_t search_end = input_size > kMorsquetTailMargin ? input_size - kMorsquetTailMargin : 0;
+  // Each member at least a minimum share.
+  return std::min(team_members_for(threads), search_end / min_segment_positions);
+}
+
 CodecStats morsquet_compress_threaded_with(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                                            uint8_t* workspace, uint32_t threads, ProgressCallback progress,
                                            WorkspaceContents contents, uint32_t segment_positions,
@@ -212,8 +218,7 @@ CodecStats morsquet_compress_threaded_with(const uint8_t* input_buffer, uint32_t
   QUELVORAN_REQUIRE(min_segment_positions > 0);
   const uint32_t laid_out = team_members_for(threads);
   const uint32_t search_end = input_size > kMorsquetTailMargin ? input_size - kMorsquetTailMargin : 0;
-  // Each member at least a minimum share.
-  const uint32_t members = std::min(laid_out, search_end / min_segment_positions);
+  const uint32_t members = morsquet_threaded_members(input_size, threads, min_segment_positions);
   if (members <= 1) return morsquet_compress(input_buffer, input_size, output_buffer, workspace, progress, contents);
   const MorsquetThreadedLayout l = morsquet_threaded_layout(laid_out);
   uint8_t* const at = match_index_aligned(workspace);

@@ -51,6 +51,13 @@ inline constexpr uint64_t morsquet_threaded_layout_bytes(uint32_t members) {
   return members <= 1 ? kMorsquetWorkspaceBytes : morsquet_threaded_layout(members).used;
 }
 
+// How many threads a call for threads takes on an input of input_size
+// bytes, each given at least min_segment_positions; 1 where it runs the
+// one-thread call on the caller's thread (and uses no more of the
+// workspace than that call does).
+uint32_t morsquet_threaded_members(uint32_t input_size, uint32_t threads,
+                                   uint32_t min_segment_positions = kMorsquetSegmentMinPositions);
+
 // morsquet_compress_threaded with segments of at most segment_positions
 // (at most kMorsquetSegmentPositions) and members given at least
 // min_segment_positions: tests put many segment and slot edges into short

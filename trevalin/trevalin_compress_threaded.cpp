@@ -288,6 +288,11 @@ uint64_t trevalin_threaded_workspace_bytes(uint32_t threads) {
   return trevalin_threaded_layout_bytes(team_members_for(threads));
 }
 
+uint32_t trevalin_threaded_members(uint32_t input_size, uint32_t threads) {
+  const uint32_t members = team_members_for(threads);
+  return input_size <= kTrevalinFullTierOnlyBytes ? 1 : members;
+}
+
 CodecStats trevalin_compress_threaded(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,
                                       uint8_t* workspace, uint32_t threads, ProgressCallback progress,
                                       WorkspaceContents contents) {
@@ -299,8 +304,8 @@ CodecStats trevalin_compress_threaded_with(const uint8_t* input_buffer, uint32_t
                                            uint8_t* workspace, uint32_t threads, ProgressCallback progress,
                                            WorkspaceContents contents, uint32_t chunk_positions) {
   QUELVORAN_REQUIRE(chunk_positions > 0 && chunk_positions <= kTrevalinChunkPositions);
-  const uint32_t members = team_members_for(threads);
-  if (members <= 1 || input_size <= kTrevalinFullTierOnlyBytes) {
+  const uint32_t members = trevalin_threaded_members(input_size, threads);
+  if (members <= 1) {
     return trevalin_compress(input_buffer, input_size, output_buffer, workspace, progress, contents);
   }
   ThreadedChunks s = threaded_chunks_start(workspace, input_buffer, input_size, members);

@@ -70,6 +70,11 @@ inline constexpr uint64_t trevalin_threaded_layout_bytes(uint32_t members) {
                       : std::max(kTrevalinWorkspaceBytes, trevalin_threaded_layout(members, UINT32_MAX).used);
 }
 
+// How many threads a call for threads takes on an input of input_size
+// bytes; 1 where it runs the one-thread call on the caller's thread (and
+// uses no more of the workspace than that call does).
+uint32_t trevalin_threaded_members(uint32_t input_size, uint32_t threads);
+
 // trevalin_compress_threaded with chunks of chunk_positions (at most
 // kTrevalinChunkPositions): tests put many chunk edges into short inputs.
 CodecStats trevalin_compress_threaded_with(const uint8_t* input_buffer, uint32_t input_size, uint8_t* output_buffer,

@@ -11,8 +11,10 @@
 #include "driver/huge_page_memory.h"
 #include "driver/progress_meter.h"
 #include "morsquet/morsquet.h"
+#include "morsquet/morsquet_threaded_workspace.h"
 #include "quelvoran/quelvoran.hpp"
 #include "trevalin/trevalin.h"
+#include "trevalin/trevalin_threaded_workspace.h"
 #include "bench/harness/peer_engines.h"
 
 namespace {
@@ -92,9 +94,21 @@ uint8_t* threaded_workspace() {
   return workspace;
 }
 
-template <uint64_t (*threaded_workspace_bytes)(uint32_t)>
-void threaded_prepare(uint64_t /*input_size*/) {
-  std::memset(threaded_workspace<threaded_workspace_bytes>(), 0, threaded_workspace_bytes(engine_threads));
+// Zeros what the coming call uses: the whole workspace where it starts a
+// team, the one-thread call's part where it runs that call on the caller's
+// thread. Zeroing the whole of it there too would push the input out of the
+// cache before every timed encode, which the one-thread row is spared.
+template <const Codec& kCodec, uint64_t (*threaded_workspace_bytes)(uint32_t),
+          uint32_t (*threaded_members)(uint32_t, uint32_t)>
+void threaded_prepare(uint64_t input_size) {
+  const uint32_t size = static_cast<uint32_t>(input_size);
+  const uint64_t used = threaded_members(size, engine_threads) <= 1 ? codec_workspace_used(kCodec, size)
+                                                                     : threaded_workspace_bytes(engine_threads);
+  std::memset(threaded_workspace<threaded_workspace_bytes>(), 0, used);
+}
+
+uint32_t morsquet_members(uint32_t input_size, uint32_t threads) {
+  return morsquet_threaded_members(input_size, threads);
 }
 
 using ThreadedCompress = CodecStats (*)(const uint8_t*, uint32_t, uint8_t*, uint8_t*, uint32_t, ProgressCallback,
@@ -178,11 +192,11 @@ void set_engine_threads(uint32_t n) {
       {name("Trevalin"), tag("trevalin"), 0,
        threaded_compress<trevalin_compress_threaded, trevalin_threaded_workspace_bytes>,
        quelvoran_decompress<trevalin_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true,
-       threaded_prepare<trevalin_threaded_workspace_bytes>},
+       threaded_prepare<kTrevalinCodec, trevalin_threaded_workspace_bytes, trevalin_threaded_members>},
       {name("Morsquet"), tag("morsquet"), 0,
        threaded_compress<morsquet_compress_threaded, morsquet_threaded_workspace_bytes>,
        quelvoran_decompress<morsquet_decompress_limited>, quelvoran_capacity, kMaxCompressInputBytes, true,
-       threaded_prepare<morsquet_threaded_workspace_bytes>},
+       threaded_prepare<kMorsquetCodec, morsquet_threaded_workspace_bytes, morsquet_members>},
 #if QUELVORAN_BENCH_HAVE_ZSTD
       {name("zstd 1"), tag("zstd-1"), 1, zstd_compress_workers, zstd_decompress, zstd_capacity, UINT64_MAX / 2, true},
       {name("zstd 19"), tag("zstd-19"), 19, zstd_compress_workers, zstd_decompress, zstd_capacity, UINT64_MAX / 2,
