@@ -279,21 +279,27 @@ struct TrevalinDecode {
     };
     bool intact = true;
     uint64_t word = ip < ip_end ? load64(ip) : 0;
+    uint64_t run_stream_bytes;
+    uint64_t run_literals;
+    TokenReader::run_step(word, run_stream_bytes, run_literals);
     while (ip < ip_end) {
       if ((word & 0xFF) == kFullRunHeader) [[unlikely]] {
         FullRuns::move(ip, chain_ip_end, op, chain_op_end);
         if (ip >= ip_end) break;
         word = load64(ip);
+        TokenReader::run_step(word, run_stream_bytes, run_literals);
         continue;
       }
       // The step's run, or nothing. An item starting below ip_end reads at
-      // most stream[ip, ip + 33), and its block fits below the limit.
+      // most stream[ip, ip + 33), and its block fits below the limit. Its
+      // advance was cut (run_step) where its word became known, ahead of the
+      // tests that end the step before: that made the far stretches 2.5-5%
+      // faster on a Zen 3 host (decode-bench --path avx2 on the 4 and 64 MiB
+      // files; docs/perf/decode.md).
       copy_run_block(op, ip + 1);
       uint64_t stream_bytes;
-      uint64_t literals;
-      TokenReader::run_step(word, stream_bytes, literals);
-      ip += stream_bytes;
-      op += literals;
+      ip += run_stream_bytes;
+      op += run_literals;
       if (ip >= ip_end) break;
       word = load64(ip);
       const uint64_t token_bytes = word & kTrevalinTagMask;
@@ -320,18 +326,30 @@ struct TrevalinDecode {
         ip += token_bytes;
       } else {
         // A run after a run: the next step takes it.
+        TokenReader::run_step(word, run_stream_bytes, run_literals);
         continue;
       }
       op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
-      if (ip >= ip_end) {
-        word = next;
-        break;
-      }
-      // The second match, or nothing.
+      // The second match, or nothing. Its selects go ahead of the test for
+      // the stretch's end in the window stretches, where that made the
+      // 1 MiB files 2-3% faster on a Zen 3 host, and behind it in the far
+      // ones, where the same move did not pay: up to 1.3% slower, even once
+      // the run's advance moved too (decode-bench --path avx2;
+      // docs/perf/decode.md).
       uint64_t distance;
       uint64_t decoded_bytes;
-      TokenReader::template match_step<kSpan == StretchSpan::kWindow ? 3 : 0>(next, distance, decoded_bytes,
-                                                                             stream_bytes, word);
+      if constexpr (kSpan == StretchSpan::kWindow) {
+        TokenReader::template match_step<3>(next, distance, decoded_bytes, stream_bytes, word);
+        TokenReader::run_step(word, run_stream_bytes, run_literals);
+        if (ip >= ip_end) break;
+      } else {
+        if (ip >= ip_end) {
+          word = next;
+          break;
+        }
+        TokenReader::template match_step<0>(next, distance, decoded_bytes, stream_bytes, word);
+        TokenReader::run_step(word, run_stream_bytes, run_literals);
+      }
       if (distance_is_bad(distance)) [[unlikely]] {
         intact = false;
         break;
