@@ -9,6 +9,7 @@
 
 #include "decode/decode_path.h"
 #include "decode/full_run_chain.h"
+#include "decode/full_runs_by_four.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
 
@@ -36,5 +37,25 @@ struct Avx2FullRuns {
   }
 };
 static_assert(kFullRunBlockBytes == sizeof(__m256i));
+
+// One run's block as one 32-byte move, for FullRunsByFour.
+struct Avx2RunBlock {
+  QUELVORAN_DECODE_AVX2 static void copy(uint8_t* dst, const uint8_t* src) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+  }
+};
+
+// The shared mover, and four runs at a time (move_long) for chains met in
+// the window stretches: such a chain may run to the stream's end, as
+// incompressible data's does.
+struct Avx2FullRunsByFour {
+  QUELVORAN_DECODE_AVX2 static void move(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op, uintptr_t op_end) {
+    Avx2FullRuns::move(ip, ip_end, op, op_end);
+  }
+  QUELVORAN_DECODE_AVX2 static void move_long(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op,
+                                              uintptr_t op_end) {
+    FullRunsByFour<Avx2RunBlock>::move(ip, ip_end, op, op_end);
+  }
+};
 
 #endif  // QUELVORAN_DECODE_HAS_AVX2_PATH

@@ -10,7 +10,6 @@
 #include "decode/avx2_stretch.h"
 #include "decode/full_run_chain_avx2.h"
 #include "morsquet/morsquet_decode_traits.h"
-#include "morsquet/morsquet_full_runs.h"
 
 #if QUELVORAN_DECODE_HAS_AVX2_PATH
 namespace {
@@ -24,31 +23,13 @@ struct Bmi1CountReader {
   }
 };
 
-struct Avx2RunBlock {
-  QUELVORAN_DECODE_AVX2 static void copy(uint8_t* dst, const uint8_t* src) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
-  }
-};
-
-// The shared AVX2 mover, and four runs at a time for the window stretches'
-// chains (MorsquetDecode::stretch).
-struct MorsquetAvx2FullRuns {
-  QUELVORAN_DECODE_AVX2 static void move(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op, uintptr_t op_end) {
-    Avx2FullRuns::move(ip, ip_end, op, op_end);
-  }
-  QUELVORAN_DECODE_AVX2 static void move_long(const uint8_t*& ip, const uint8_t* ip_end, uint8_t*& op,
-                                              uintptr_t op_end) {
-    FullRunsByFour<Avx2RunBlock>::move(ip, ip_end, op, op_end);
-  }
-};
-
 // The body of Morsquet's AVX2 stretches, as avx2_stretch_body with its own
 // chain mover.
 template <StretchCheck kCheck, StretchSpan kSpan>
 QUELVORAN_DECODE_AVX2 QUELVORAN_DECODE_HOT_LOOP bool morsquet_avx2_stretch_body(const uint8_t* stream, uint8_t* decoded,
                                                                                 uint32_t in_end, RunChainEnds chain,
                                                                                 uint32_t& in, uint32_t& out) {
-  return MorsquetDecode::stretch<kCheck, kSpan, MorsquetAvx2FullRuns, Bmi1CountReader>(stream, decoded, in_end, chain,
+  return MorsquetDecode::stretch<kCheck, kSpan, Avx2FullRunsByFour, Bmi1CountReader>(stream, decoded, in_end, chain,
                                                                                        in, out);
 }
 

@@ -282,6 +282,19 @@ struct TrevalinDecode {
     uint64_t run_stream_bytes;
     uint64_t run_literals;
     TokenReader::run_step(word, run_stream_bytes, run_literals);
+    // A mover with a move_long (the AVX2 path's) takes a chain that opens a
+    // window stretch four runs at a time, ahead of the steps: incompressible
+    // data is one such chain, from the stream's first byte to its end. In
+    // the steps the wider mover cost the checked loop 6% on text
+    // (docs/perf/decode.md), so chains met there take the single steps.
+    constexpr bool kMovesLong = requires { FullRuns::move_long(ip, chain_ip_end, op, chain_op_end); };
+    if constexpr (kSpan == StretchSpan::kWindow && kMovesLong) {
+      if (ip < ip_end && (word & 0xFF) == kFullRunHeader) {
+        FullRuns::move_long(ip, chain_ip_end, op, chain_op_end);
+        word = ip < ip_end ? load64(ip) : 0;
+        TokenReader::run_step(word, run_stream_bytes, run_literals);
+      }
+    }
     while (ip < ip_end) {
       if ((word & 0xFF) == kFullRunHeader) [[unlikely]] {
         FullRuns::move(ip, chain_ip_end, op, chain_op_end);

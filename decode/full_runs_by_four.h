@@ -2,7 +2,8 @@
 // full headers follow, their four blocks moved with no test between them,
 // and one run at a time otherwise, as the shared movers do. Incompressible
 // data is one long chain; text and binaries have short ones, which take the
-// single steps. Morsquet's AVX2 path uses it (morsquet_decode_bits_avx2.h).
+// single steps. Both AVX2 paths take it for chains met in their window
+// stretches (Avx2FullRunsByFour, decode/full_run_chain_avx2.h).
 #pragma once
 
 #include <cstddef>
