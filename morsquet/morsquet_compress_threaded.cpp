@@ -67,10 +67,8 @@ uint8_t* slot_answers(const SegmentRing& r, uint32_t segment) {
 // can tell it from the whole window alone: with no usable occurrence in the
 // window the near tier has none, and a usable one inside the near tier is
 // the near tier's answer too. The near head is then not moved; it catches up
-// when next asked, as after positions the parse skips. It measured 2-9%
-// faster where a member asked at every position
-// (docs/perf/parallel-encode.md; quelvoran-bench --engines
-// "morsquet,morsquet 8t").
+// when next asked, as after positions the parse skips, and the near tier's
+// probe is saved.
 [[gnu::always_inline]] inline uint32_t answer_at(MorsquetIndexFinder& finder, const uint8_t* input, uint32_t p) {
   const uint32_t window_base = morsquet_window_base(p);
   WindowEntry& entry = window_index_catch_up(finder.index, finder.progress, input, window_base, p, finder.key_end);

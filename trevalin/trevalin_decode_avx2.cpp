@@ -2,10 +2,7 @@
 // and an optional second match, taken with conditional moves in place of the
 // portable item loop's kind branch (TrevalinDecode::stretch_in_steps), with
 // chains of full literal runs moved by Avx2FullRuns and tokens, counts and
-// 3-byte distances cut by single BMI instructions (Bmi2TokenReader). The
-// steps stay scalar: the two-pass forms tried, item starts found by byte
-// shuffles and then copied, cost more per item than the steps do
-// (docs/perf/decode.md).
+// 3-byte distances cut by single BMI instructions (Bmi2TokenReader).
 #include "trevalin/trevalin_decode_traits.h"
 
 #include "decode/avx2_stretch.h"

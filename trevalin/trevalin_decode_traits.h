@@ -284,9 +284,10 @@ struct TrevalinDecode {
     TokenReader::run_step(word, run_stream_bytes, run_literals);
     // A mover with a move_long (the AVX2 path's) takes a chain that opens a
     // window stretch four runs at a time, ahead of the steps: incompressible
-    // data is one such chain, from the stream's first byte to its end. In
-    // the steps the wider mover cost the checked loop 6% on text
-    // (docs/perf/decode.md), so chains met there take the single steps.
+    // data is one such chain, from the stream's first byte to its end.
+    // Chains met in the steps take the single steps: the wider mover there
+    // slows the checked loop on text (decode-bench --path avx2 on the 1 MiB
+    // files).
     constexpr bool kMovesLong = requires { FullRuns::move_long(ip, chain_ip_end, op, chain_op_end); };
     if constexpr (kSpan == StretchSpan::kWindow && kMovesLong) {
       if (ip < ip_end && (word & 0xFF) == kFullRunHeader) {
@@ -306,9 +307,7 @@ struct TrevalinDecode {
       // The step's run, or nothing. An item starting below ip_end reads at
       // most stream[ip, ip + 33), and its block fits below the limit. Its
       // advance was cut (run_step) where its word became known, ahead of the
-      // tests that end the step before: that made the far stretches 2.5-5%
-      // faster on a Zen 3 host (decode-bench --path avx2 on the 4 and 64 MiB
-      // files; docs/perf/decode.md).
+      // tests that end the step before, so it is off this step's chain.
       copy_run_block(op, ip + 1);
       uint64_t stream_bytes;
       ip += run_stream_bytes;
@@ -344,11 +343,9 @@ struct TrevalinDecode {
       }
       op += kTrevalinShortMatchBytes + 2 * (word & kTrevalinLongMatchBit);
       // The second match, or nothing. Its selects go ahead of the test for
-      // the stretch's end in the window stretches, where that made the
-      // 1 MiB files 2-3% faster on a Zen 3 host, and behind it in the far
-      // ones, where the same move did not pay: up to 1.3% slower, even once
-      // the run's advance moved too (decode-bench --path avx2;
-      // docs/perf/decode.md).
+      // the stretch's end in the window stretches and behind it in the far
+      // ones: the faster order of each (decode-bench --path avx2 on the
+      // 1 MiB and on the 4 and 64 MiB files).
       uint64_t distance;
       uint64_t decoded_bytes;
       if constexpr (kSpan == StretchSpan::kWindow) {
